@@ -1,0 +1,121 @@
+// Tree measures and the balance check.  All are iterative; the three walks
+// use the handle's path stack as their work stack (the Direction field holds
+// a level number there), so they end any position held on it.  On a damaged
+// tree every walk stays inside the stack and ends: no sound tree of 32-bit
+// record count is deeper than the stack, so deeper places are not entered.
+#include "core/path.hpp"
+#include "diag/report.hpp"
+
+namespace avl {
+
+namespace {
+
+// The height, read off the balances: the descent takes the lower subtree at
+// every record, counting the taller side's extra level.  A balance outside
+// -1..+1 ends the descent there (the answer is then a lower bound).
+std::int32_t max_depth(const Links& L, Node n) noexcept {
+    std::int32_t height = 0;
+    for (int level = 0; n != nullptr && level <= kHandleDepth; ++level) {
+        const int b = L.balance(n);
+        if (b < -1 || b > 1) return height + 1;
+        height += b == 0 ? 1 : 2;
+        n = L.child(n, b > 0 ? Side::Left : Side::Right);
+    }
+    return height;
+}
+
+std::uint32_t count_nodes(const Links& L, Entry* base, Node root) noexcept {
+    if (root == nullptr) return 0;
+    std::uint32_t count = 0;
+    // Bottom marker, then the records still to visit with their depths.  A
+    // record at depth d leaves at most d - 1 others pending, so the stack
+    // holds every record down to its full depth.
+    Entry* top = base;
+    top->Node = nullptr;
+    Entry current{root, 1};
+    while (current.Node != nullptr) {
+        if (current.Direction < kHandleDepth) {
+            for (Side s : {Side::Left, Side::Right}) {
+                const Node c = L.child(current.Node, s);
+                if (c != nullptr) *++top = Entry{c, current.Direction + 1};
+            }
+        }
+        ++count;
+        current = *top;
+        if (top != base) --top;
+    }
+    return count;
+}
+
+std::int16_t min_depth(const AVL_Handle* h, const Links& L, Entry* base, Entry* last, Node root) noexcept {
+    if (root == nullptr) return 0;
+    std::int16_t best = 32767;
+    Entry* top = base - 1;  // nothing pushed yet; the sentinel is never written
+    Entry current{root, 0};
+    for (;;) {
+        const auto depth = static_cast<std::int16_t>(current.Direction);
+        if (depth < best) {
+            if (current.Node == nullptr) {
+                best = depth;
+            } else {
+                const int b = L.balance(current.Node);
+                if (b < -1 || b > 1) {
+                    report(h, FuncCode::MinDeepth, ErrCode::BadBalance);
+                } else if (top + 2 <= last) {
+                    // The lower side is taken next, the left one on a tie.
+                    const Side next = b < 0 ? Side::Right : Side::Left;
+                    *++top = Entry{L.child(current.Node, opposite(next)), depth + 1};
+                    *++top = Entry{L.child(current.Node, next), depth + 1};
+                }
+            }
+        }
+        if (top < base) break;
+        current = *top--;
+    }
+    return best;
+}
+
+std::int32_t check_balance(const Links& L, Entry* base, Node root) noexcept {
+    const int height = static_cast<std::int16_t>(max_depth(L, root));
+    if (height > kHandleDepth) return 0;  // no tree the stack can hold is that high
+    Entry* top = base - 1;
+    Entry current{root, height};
+    // Expected heights fall by at least one per level and every push is made
+    // at an expected height of 1 or more, so at most `height` entries are used.
+    for (;;) {
+        if (current.Node == nullptr) {
+            if (current.Direction != 0) return 0;
+            if (top < base) return 1;
+            current = *top--;
+            continue;
+        }
+        const int e = current.Direction;
+        if (e <= 0) return 0;
+        const int b = L.balance(current.Node);
+        if (b < -1 || b > 1) return 0;
+        *++top = Entry{L.child(current.Node, Side::Right), b < 0 ? e - 2 : e - 1};
+        current = Entry{L.child(current.Node, Side::Left), b > 0 ? e - 2 : e - 1};
+    }
+}
+
+}  // namespace
+
+}  // namespace avl
+
+extern "C" {
+
+AVL_API std::int32_t AVL_CALL AVL_MaxDeepth(AVL_Handle* tree) { return avl::max_depth(avl::Links(tree), tree->Root); }
+
+AVL_API std::int16_t AVL_CALL AVL_MinDeepth(AVL_Handle* tree) {
+    return avl::min_depth(tree, avl::Links(tree), tree->Stack, avl::stack_last(tree), tree->Root);
+}
+
+AVL_API std::uint32_t AVL_CALL AVL_CountNode(AVL_Handle* tree) {
+    return avl::count_nodes(avl::Links(tree), tree->Stack, tree->Root);
+}
+
+AVL_API std::int32_t AVL_CALL AVL_CheckBalance(AVL_Handle* tree) {
+    return avl::check_balance(avl::Links(tree), tree->Stack, tree->Root);
+}
+
+}  // extern "C"

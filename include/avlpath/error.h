@@ -1,0 +1,58 @@
+/* avlpath: error reporting shared by the tree and the list.
+ *
+ * Operations that meet a damaged state report it to their handle's error
+ * handler as (function code, error code) and then go on as documented; the
+ * handler's result is never read.  Usable from C99 and C++.
+ */
+#ifndef AVLPATH_ERROR_H
+#define AVLPATH_ERROR_H
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#  define AVL_CALL __cdecl
+#  if defined(AVLPATH_BUILDING)
+#    define AVL_API __declspec(dllexport)
+#  else
+#    define AVL_API __declspec(dllimport)
+#  endif
+#else
+#  define AVL_CALL
+#  if defined(AVLPATH_BUILDING)
+#    define AVL_API __attribute__((visibility("default")))
+#  else
+#    define AVL_API
+#  endif
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Receives (function code, error code); nothing reads what it does. */
+typedef void (AVL_CALL *AVL_ErrorFunc)(int32_t function_code, int32_t error_code);
+
+/* The default handler: sounds the bell, shows a caption with the time and a
+ * message naming both codes, and asks Retry or Cancel.  Returns only on
+ * Retry; Cancel, or no way to ask (no terminal), ends the process with
+ * exit status 1. */
+AVL_API void AVL_CALL Gen_SysError(int32_t function_code, int32_t error_code);
+
+/* "Error Code (%3.3d)" for the code (codes of 94 and above print as 000).
+ * Returns a new text to release with free(), or null when out of memory. */
+AVL_API char *AVL_CALL Error_GetErrorText(int32_t error_code);
+
+/* "Function Code (%3.3d)" for the code (codes of 176 and above print as
+ * 000).  Returns a new text to release with free(), or null. */
+AVL_API char *AVL_CALL Error_GetFuncText(int32_t function_code);
+
+/* A filler for node callback slots that must never be reached: reports
+ * (12, 5) through Gen_SysError and ends the process whatever the answer.
+ * Takes and ignores whatever the slot passes. */
+AVL_API void *AVL_CALL AVL_VirtualNull(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* AVLPATH_ERROR_H */

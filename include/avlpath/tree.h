@@ -1,0 +1,281 @@
+/* avlpath: an intrusive AVL tree without parent pointers.
+ *
+ * A caller's record carries a link block (left link, right link, 16-bit
+ * balance, laid out like AVL_LinkRecord) at an offset named once, when the
+ * handle is made.  The tree never allocates, copies or frees a record: the
+ * node callbacks of an AVL_VirtualTable do.  Every descent records its way
+ * on the handle's path stack, which positions point into.  A handle serves
+ * one caller and one operation at a time.  Usable from C99 and C++.
+ */
+#ifndef AVLPATH_TREE_H
+#define AVLPATH_TREE_H
+
+#include <stdint.h>
+
+#include "error.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* One step of a recorded path.  Direction: -1 the path goes on into the
+ * left subtree of Node, +1 into the right one, 0 the path ends here, -2 the
+ * sentinel before the base entry. */
+typedef struct AVL_StackEntry {
+    void *Node;
+    int32_t Direction;
+} AVL_StackEntry;
+
+/* A record's link block, and a copy of one.  Balance is the height of the
+ * right subtree minus that of the left one. */
+typedef struct AVL_LinkRecord {
+    void *Left;
+    void *Right;
+    int16_t Balance;
+} AVL_LinkRecord;
+
+/* Compare(record + KeyOffset, key): negative when the key lies before the
+ * record (to its left), 0 when equal, positive when after it.  Only the
+ * sign is read, so strcmp-style results work. */
+typedef int32_t (AVL_CALL *AVL_CompareFunc)(void *field, void *key);
+
+/* The node callbacks, in slot order. */
+typedef struct AVL_VirtualTable {
+    /* The record to link for a key not yet present, its link block holding
+     * null, null, 0; null inserts nothing. */
+    void *(AVL_CALL *Malloc)(void *key, void *data);
+    /* Settles a key already present: return the record to keep it, or a
+     * record carrying its link block unchanged to stand in its place. */
+    void *(AVL_CALL *Realloc)(void *record, void *key, void *data);
+    /* A record is to leave the tree: null lets it go (it may be freed),
+     * the record itself keeps it, another record replaces it in place. */
+    void *(AVL_CALL *Free)(void *record, void *key, void *data);
+    /* Destroys a record a range or tree deletion removed for good. */
+    void (AVL_CALL *Kill)(void *record, void *data);
+} AVL_VirtualTable;
+
+typedef struct AVL_Handle AVL_Handle;
+
+/* The tree handle.  Its fields and their order are part of the interface. */
+struct AVL_Handle {
+    uint16_t LeftOffset;
+    uint16_t RightOffset;
+    uint16_t BalanceOffset;
+    AVL_VirtualTable *Virtuals;
+    AVL_StackEntry *Stack;          /* base entry, just after the sentinel */
+    void *Root;
+    uint16_t KeyOffset;
+    AVL_CompareFunc Compare;
+    AVL_ErrorFunc Error;
+    void (AVL_CALL *Destruktor)(AVL_Handle *tree);
+    AVL_Handle *(AVL_CALL *Dup)(AVL_Handle *tree);
+    AVL_Handle *(AVL_CALL *Copy)(AVL_Handle *tree);
+    uint16_t RefCount;
+};
+
+/* ---- handle ------------------------------------------------------------ */
+
+/* A new empty tree whose records keep their link block at offset o (the
+ * right link at o + sizeof(void *), the balance at o + 2 * sizeof(void *))
+ * and their key at keyOffset.  A null error handler means Gen_SysError.
+ * Returns null, with nothing left allocated, when memory runs out. */
+AVL_API AVL_Handle *AVL_CALL AVL_Konstruktor(uint16_t o, AVL_VirtualTable *virtuals,
+                                             uint16_t keyOffset, AVL_CompareFunc compare,
+                                             AVL_ErrorFunc error);
+/* Drops one holder; the last one frees the path stack and the handle (the
+ * records are not visited). */
+AVL_API void AVL_CALL AVL_Destruktor(AVL_Handle *tree);
+/* Adds a holder and returns the same handle; null at 65535 holders. */
+AVL_API AVL_Handle *AVL_CALL AVL_Dup(AVL_Handle *tree);
+/* A new, empty handle configured like tree, or null. */
+AVL_API AVL_Handle *AVL_CALL AVL_Copy(AVL_Handle *tree);
+/* Detaches the tree: returns its root (null if empty) and empties the
+ * handle; the records stay linked to one another. */
+AVL_API void *AVL_CALL AVL_GetTree(AVL_Handle *tree);
+/* 1 when version is this interface's version (259), else 0. */
+AVL_API int32_t AVL_CALL AVL_TestVersion(int32_t version);
+
+/* ---- path stack sizing ------------------------------------------------- */
+
+/* The least height h (0..46) such that every balanced tree of n records is
+ * at most h high. */
+AVL_API int16_t AVL_CALL Deepth_Nodes(uint32_t n);
+/* The least number of records of a balanced tree of height h (h clamped to
+ * 0..46). */
+AVL_API uint32_t AVL_CALL Nodes_Deepth(int16_t h);
+/* 2^h - 1, the most records a binary tree of height h holds; 0 below 0 and
+ * 4294967295 from 32 on. */
+AVL_API uint32_t AVL_CALL Nodes_Max(int16_t h);
+/* A new stack for paths of depth d (negative counts as 0): d + 1 entries
+ * after the sentinel.  Returns the base entry, or null. */
+AVL_API AVL_StackEntry *AVL_CALL malloc_Stack_Deepth(int16_t d);
+/* As malloc_Stack_Deepth(Deepth_Nodes(n)). */
+AVL_API AVL_StackEntry *AVL_CALL malloc_Stack_Nodes(uint32_t n);
+/* Resizes stack (or makes one when null) for depth d, keeping the entries
+ * that fit; returns the new base entry, or null with stack still valid. */
+AVL_API AVL_StackEntry *AVL_CALL realloc_Stack_Deepth(AVL_StackEntry *stack, int16_t d);
+/* As realloc_Stack_Deepth(stack, Deepth_Nodes(n)). */
+AVL_API AVL_StackEntry *AVL_CALL realloc_Stack_Nodes(AVL_StackEntry *stack, uint32_t n);
+/* Frees a stack given by its base entry; null does nothing. */
+AVL_API void AVL_CALL free_Stack(AVL_StackEntry *stack);
+
+/* ---- stock node callbacks ---------------------------------------------- */
+
+/* Malloc: the record stored at data / data itself / nothing. */
+AVL_API void *AVL_CALL AVL_Malloc_RetHandlePointer(void *key, void *data);
+AVL_API void *AVL_CALL AVL_Malloc_RetHandleDirekt(void *key, void *data);
+AVL_API void *AVL_CALL AVL_Malloc_RetNull(void *key, void *data);
+/* Realloc: keep the record / the record stored at data / data itself. */
+AVL_API void *AVL_CALL AVL_Realloc_RetGivenHandle(void *record, void *key, void *data);
+AVL_API void *AVL_CALL AVL_Realloc_RetHandlePointer(void *record, void *key, void *data);
+AVL_API void *AVL_CALL AVL_Realloc_RetHandleDirekt(void *record, void *key, void *data);
+/* Free: let the record go, untouched / after free()ing it. */
+AVL_API void *AVL_CALL AVL_Free_RetNULL(void *record, void *key, void *data);
+AVL_API void *AVL_CALL AVL_Free_FreeMem(void *record, void *key, void *data);
+/* Kill: do nothing / free() the record. */
+AVL_API void AVL_CALL AVL_Kill_Ret(void *record, void *data);
+AVL_API void AVL_CALL AVL_Kill_FreeMem(void *record, void *data);
+
+/* ---- stock comparators ------------------------------------------------- */
+
+/* Descending trees (-1 when the field's value is the smaller): */
+AVL_API int32_t AVL_CALL AVL_CMP_SignedChar(void *field, void *key);
+AVL_API int32_t AVL_CALL AVL_CMP_UnsignedChar(void *field, void *key);
+AVL_API int32_t AVL_CALL AVL_CMP_SignedShort(void *field, void *key);
+AVL_API int32_t AVL_CALL AVL_CMP_UnsignedShort(void *field, void *key);
+AVL_API int32_t AVL_CALL AVL_CMP_SignedLong(void *field, void *key);
+AVL_API int32_t AVL_CALL AVL_CMP_Time(void *field, void *key);
+/* The key is the unsigned 32-bit value itself, not its address. */
+AVL_API int32_t AVL_CALL AVL_CMP_HandleDirekt(void *field, void *key);
+/* Ascending trees (-1 when the field's value is the greater); a NaN on
+ * either side gives +1. */
+AVL_API int32_t AVL_CALL AVL_CMP_HandlePointer(void *field, void *key);
+AVL_API int32_t AVL_CALL AVL_CMP_Float(void *field, void *key);
+AVL_API int32_t AVL_CALL AVL_CMP_Double(void *field, void *key);
+/* Strings stored in the record: ascending, ascending ignoring case (a null
+ * key sorts last), descending (a null key sorts first). */
+AVL_API int32_t AVL_CALL AVL_CMP_String(void *field, void *key);
+AVL_API int32_t AVL_CALL AVL_CMP_String_Upper(void *field, void *key);
+AVL_API int32_t AVL_CALL AVL_CMP_StringRevers(void *field, void *key);
+/* The sign (-1, 0, +1) of value taken as a signed 32-bit number; other is
+ * ignored. */
+AVL_API int32_t AVL_CALL AVL_CMP_String_to_Norm(void *value, void *other);
+
+/* ---- insertion ----------------------------------------------------------
+ * Each descends by key, links the record Malloc(key, data) makes at the
+ * empty place found, rebalances, and returns the new record; a null from
+ * Malloc links nothing and returns null.  They differ on an equal key:
+ *   AVL_Insert          inserts beside the first equal record met;
+ *   AVL_InsertStabil    inserts after every equal record (stable order);
+ *   AVL_InsertUnique    returns null, calls nothing;
+ *   AVL_InsertSearchKey returns the record found, calls nothing;
+ *   AVL_InsertKey       returns Realloc(found, key, data), which then stands
+ *                       in the found record's place (null from Realloc
+ *                       leaves the tree unchanged and returns null);
+ *   AVL_InsertGetKey    takes the found record out and returns it; with no
+ *                       equal record it inserts and returns null. */
+AVL_API void *AVL_CALL AVL_Insert(AVL_Handle *tree, void *key, void *data);
+AVL_API void *AVL_CALL AVL_InsertStabil(AVL_Handle *tree, void *key, void *data);
+AVL_API void *AVL_CALL AVL_InsertUnique(AVL_Handle *tree, void *key, void *data);
+AVL_API void *AVL_CALL AVL_InsertSearchKey(AVL_Handle *tree, void *key, void *data);
+AVL_API void *AVL_CALL AVL_InsertKey(AVL_Handle *tree, void *key, void *data);
+AVL_API void *AVL_CALL AVL_InsertGetKey(AVL_Handle *tree, void *key, void *data);
+
+/* ---- search (read-only; null when there is no such record) ---------------
+ * "Less" and "Greater" are left and right of the key in the tree's order. */
+/* The equal record nearest the root. */
+AVL_API void *AVL_CALL AVL_SearchKey(AVL_Handle *tree, void *key);
+/* The first / last record of the tree. */
+AVL_API void *AVL_CALL AVL_SearchMin(AVL_Handle *tree);
+AVL_API void *AVL_CALL AVL_SearchMax(AVL_Handle *tree);
+/* The first record after / from the run of records equal to key. */
+AVL_API void *AVL_CALL AVL_SearchGreater(AVL_Handle *tree, void *key);
+AVL_API void *AVL_CALL AVL_SearchGreaterEqual(AVL_Handle *tree, void *key);
+/* The last record before / up to the end of the run equal to key. */
+AVL_API void *AVL_CALL AVL_SearchLess(AVL_Handle *tree, void *key);
+AVL_API void *AVL_CALL AVL_SearchLessEqual(AVL_Handle *tree, void *key);
+/* The neighbour before / after the equal record nearest the root, or, with
+ * no equal record, the nearest record before / after the key. */
+AVL_API void *AVL_CALL AVL_SearchPred(AVL_Handle *tree, void *key);
+AVL_API void *AVL_CALL AVL_SearchSucc(AVL_Handle *tree, void *key);
+/* As AVL_SearchPred / AVL_SearchSucc, but null when no record equals key. */
+AVL_API void *AVL_CALL AVL_SearchPredKey(AVL_Handle *tree, void *key);
+AVL_API void *AVL_CALL AVL_SearchSuccKey(AVL_Handle *tree, void *key);
+
+/* ---- positioning ---------------------------------------------------------
+ * Each records a path from the root on the handle's stack and returns its
+ * top, the position (never null; its Node may be).  A position lasts until
+ * the tree changes or another operation writes the stack. */
+/* The root / first record / last record. */
+AVL_API AVL_StackEntry *AVL_CALL AVL_MakeRoot(AVL_Handle *tree);
+AVL_API AVL_StackEntry *AVL_CALL AVL_MakeMin(AVL_Handle *tree);
+AVL_API AVL_StackEntry *AVL_CALL AVL_MakeMax(AVL_Handle *tree);
+/* The record AVL_SearchPred / AVL_SearchSucc names; the base entry holding
+ * null when there is none. */
+AVL_API AVL_StackEntry *AVL_CALL AVL_MakePred(AVL_Handle *tree, void *key);
+AVL_API AVL_StackEntry *AVL_CALL AVL_MakeSucc(AVL_Handle *tree, void *key);
+/* As AVL_MakePred / AVL_MakeSucc, but the base entry holding null when no
+ * record equals key. */
+AVL_API AVL_StackEntry *AVL_CALL AVL_MakePredKey(AVL_Handle *tree, void *key);
+AVL_API AVL_StackEntry *AVL_CALL AVL_MakeSuccKey(AVL_Handle *tree, void *key);
+/* The equal record nearest the root / first / last of the equal run; with
+ * no equal record, the empty place where key would be inserted. */
+AVL_API AVL_StackEntry *AVL_CALL AVL_MakeKey(AVL_Handle *tree, void *key);
+AVL_API AVL_StackEntry *AVL_CALL AVL_MakeFirstKey(AVL_Handle *tree, void *key);
+AVL_API AVL_StackEntry *AVL_CALL AVL_MakeLastKey(AVL_Handle *tree, void *key);
+/* The gap before the records equal to key / after them: the returned
+ * record's empty child on the side of its Direction. */
+AVL_API AVL_StackEntry *AVL_CALL AVL_MakeLess(AVL_Handle *tree, void *key);
+AVL_API AVL_StackEntry *AVL_CALL AVL_MakeEqualLess(AVL_Handle *tree, void *key);
+/* The record nearest the root inside [low, high] / (low, high), whose
+ * subtree holds the whole range; an empty place when none lies inside. */
+AVL_API AVL_StackEntry *AVL_CALL AVL_MakeBetweenEqualEqual(AVL_Handle *tree, void *low, void *high);
+AVL_API AVL_StackEntry *AVL_CALL AVL_MakeBetweenGreaterLess(AVL_Handle *tree, void *low, void *high);
+
+/* ---- traversal -----------------------------------------------------------
+ * A walk step takes a position and returns the next one in its order; a
+ * null position asks for the first.  The base entry holding null ends the
+ * walk; a null result means an error was reported through Error. */
+typedef AVL_StackEntry *(AVL_CALL *AVL_WalkFunc)(AVL_Handle *tree, AVL_StackEntry *position);
+AVL_API AVL_StackEntry *AVL_CALL AVL_WalkSuccInorder(AVL_Handle *tree, AVL_StackEntry *position);
+AVL_API AVL_StackEntry *AVL_CALL AVL_WalkPredInorder(AVL_Handle *tree, AVL_StackEntry *position);
+AVL_API AVL_StackEntry *AVL_CALL AVL_WalkSuccPreorder(AVL_Handle *tree, AVL_StackEntry *position);
+AVL_API AVL_StackEntry *AVL_CALL AVL_WalkPredPreorder(AVL_Handle *tree, AVL_StackEntry *position);
+AVL_API AVL_StackEntry *AVL_CALL AVL_WalkSuccPostorder(AVL_Handle *tree, AVL_StackEntry *position);
+AVL_API AVL_StackEntry *AVL_CALL AVL_WalkPredPostorder(AVL_Handle *tree, AVL_StackEntry *position);
+/* To the left / right child (a position holding null when there is none;
+ * null when the position holds no record), and to the parent. */
+AVL_API AVL_StackEntry *AVL_CALL AVL_WalkLeft(AVL_Handle *tree, AVL_StackEntry *position);
+AVL_API AVL_StackEntry *AVL_CALL AVL_WalkRight(AVL_Handle *tree, AVL_StackEntry *position);
+AVL_API AVL_StackEntry *AVL_CALL AVL_WalkUp(AVL_Handle *tree, AVL_StackEntry *position);
+
+/* ---- removal of single records -------------------------------------------
+ * Get takes the record out and returns it (null when there is none); Del
+ * asks Free(record, key, data): null lets the record go, the record itself
+ * keeps it, another record replaces it in place. */
+/* The record at a position just made on this handle. */
+AVL_API void *AVL_CALL AVL_GetPfad(AVL_Handle *tree, AVL_StackEntry *position);
+AVL_API void AVL_CALL AVL_DelPfad(AVL_Handle *tree, AVL_StackEntry *position, void *key, void *data);
+/* The first / last record (Free gets a null key). */
+AVL_API void *AVL_CALL AVL_GetMin(AVL_Handle *tree);
+AVL_API void *AVL_CALL AVL_GetMax(AVL_Handle *tree);
+AVL_API void AVL_CALL AVL_DelMin(AVL_Handle *tree, void *data);
+AVL_API void AVL_CALL AVL_DelMax(AVL_Handle *tree, void *data);
+
+/* ---- measures --------------------------------------------------------------
+ * Read-only.  All but AVL_MaxDeepth use the path stack as work memory, so
+ * they end any position held on it. */
+/* The height (0 for an empty tree), read off the balances. */
+AVL_API int32_t AVL_CALL AVL_MaxDeepth(AVL_Handle *tree);
+/* The depth of the shallowest empty child place (0 for an empty tree). */
+AVL_API int16_t AVL_CALL AVL_MinDeepth(AVL_Handle *tree);
+/* The number of records. */
+AVL_API uint32_t AVL_CALL AVL_CountNode(AVL_Handle *tree);
+/* 1 when every balance is -1, 0 or +1 and agrees with the real heights. */
+AVL_API int32_t AVL_CALL AVL_CheckBalance(AVL_Handle *tree);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* AVLPATH_TREE_H */
