@@ -33,14 +33,25 @@ void retrace(const Links& L, Entry* base, Entry* top, int change) noexcept;
 
 // Takes the record whose link block is saved in links out of the subtree at
 // entry, putting its replacement (or null) into entry->Node; the entries
-// after entry are scratch.  Returns the subtree's height change (0 or -1).
-int unlink_path(const Links& L, Entry* entry, LinkCopy& links) noexcept;
+// after entry, up to last, are scratch.  Returns the subtree's height change
+// (0 or -1).
+int unlink_path(const Links& L, Entry* entry, Entry* last, LinkCopy& links) noexcept;
 
-// Takes the extreme record on side toward (Left: the minimum) out of the
-// subtree held in root, rebalancing the subtree on the way back up; entries
-// from scratch on are overwritten.  change receives the subtree's height
-// change.  Returns the record, or null for an empty subtree.
-Node unlink_extreme(const Links& L, Side toward, Entry* scratch, Node& root, int& change) noexcept;
+// Records the way from root down the links on side toward (Left: to the
+// minimum) from scratch on, never past last; returns the extreme's entry.
+Entry* descend_extreme(const Links& L, Side toward, Entry* scratch, Entry* last, Node root) noexcept;
+
+// After the subtree in entry e (below the extreme's parent on side toward)
+// changed height by change, re-attaches and rebalances each level back up to
+// scratch.  Returns the height change of the whole subtree at scratch, whose
+// root is then scratch->Node.
+int climb_from_extreme(const Links& L, Side toward, Entry* scratch, Entry* e, int change) noexcept;
+
+// Takes the extreme record on side toward out of the subtree held in root,
+// rebalancing it on the way back up; entries from scratch to last are
+// overwritten.  change receives the subtree's height change.  Returns the
+// record, or null for an empty subtree.
+Node unlink_extreme(const Links& L, Side toward, Entry* scratch, Entry* last, Node& root, int& change) noexcept;
 
 }  // namespace avl
 

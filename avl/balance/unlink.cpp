@@ -6,18 +6,15 @@
 
 namespace avl {
 
-Node unlink_extreme(const Links& L, Side toward, Entry* scratch, Node& root, int& change) noexcept {
-    change = 0;
-    if (root == nullptr) return nullptr;
-    const Side away = opposite(toward);
-
+Entry* descend_extreme(const Links& L, Side toward, Entry* scratch, Entry* last, Node root) noexcept {
     Entry* e = scratch;
     e->Node = root;
-    for (Node next; (next = L.child(e->Node, toward)) != nullptr;) (++e)->Node = next;
-    const Node extreme = e->Node;
-    e->Node = L.child(extreme, away);
-    change = -1;
+    for (Node next; e != last && (next = L.child(e->Node, toward)) != nullptr;) (++e)->Node = next;
+    return e;
+}
 
+int climb_from_extreme(const Links& L, Side toward, Entry* scratch, Entry* e, int change) noexcept {
+    const Side away = opposite(toward);
     // Invariant: the subtree held in e lost -change levels and hangs, still
     // unattached, below the record of the entry before it.
     for (; e != scratch; --e) {
@@ -25,21 +22,28 @@ Node unlink_extreme(const Links& L, Side toward, Entry* scratch, Node& root, int
         L.set_child(up.Node, toward, e->Node);
         const int b = L.balance(up.Node) + sign(toward) * change;
         L.set_balance(up.Node, b);
-        if (b == 1 || b == -1) {
-            change = 0;
-            break;
-        }
+        if (b == 1 || b == -1) return 0;
         if (b == 0) {
-            if (change == 0) break;
+            if (change == 0) return 0;
         } else if (b == -2 * sign(toward)) {
             change = rotate(L, away, up.Node);
         }
     }
+    return change;
+}
+
+Node unlink_extreme(const Links& L, Side toward, Entry* scratch, Entry* last, Node& root, int& change) noexcept {
+    change = 0;
+    if (root == nullptr) return nullptr;
+    Entry* e = descend_extreme(L, toward, scratch, last, root);
+    const Node extreme = e->Node;
+    e->Node = L.child(extreme, opposite(toward));
+    change = climb_from_extreme(L, toward, scratch, e, -1);
     root = scratch->Node;
     return extreme;
 }
 
-int unlink_path(const Links& L, Entry* entry, LinkCopy& links) noexcept {
+int unlink_path(const Links& L, Entry* entry, Entry* last, LinkCopy& links) noexcept {
     const int lean = links.Balance;
     if (lean < -1 || lean > 1) return 0;  // a damaged tree: leave it as it is
     // The side the replacement comes from: the taller one, right on a tie.
@@ -56,7 +60,7 @@ int unlink_path(const Links& L, Entry* entry, LinkCopy& links) noexcept {
         return -1;
     }
     int change = 0;
-    const Node replacement = unlink_extreme(L, opposite(from), entry + 1, near, change);
+    const Node replacement = unlink_extreme(L, opposite(from), entry + 1, last, near, change);
     links.Balance = static_cast<std::int16_t>(lean == 0 ? change : lean + sign(from) * change);
     L.restore(replacement, links);
     entry->Node = replacement;
@@ -66,14 +70,14 @@ int unlink_path(const Links& L, Entry* entry, LinkCopy& links) noexcept {
 }  // namespace avl
 
 std::int16_t AVL_UnlinkPfad(AVL_Handle* tree, AVL_StackEntry* entry, AVL_LinkRecord* links) {
-    return static_cast<std::int16_t>(avl::unlink_path(avl::Links(tree), entry, *links));
+    return static_cast<std::int16_t>(avl::unlink_path(avl::Links(tree), entry, avl::stack_last(tree), *links));
 }
 
 namespace {
 
 void* unlink_named(AVL_Handle* tree, avl::Side toward, AVL_StackEntry* scratch, void** root, std::int16_t* change) {
     int c = 0;
-    avl::Node extreme = avl::unlink_extreme(avl::Links(tree), toward, scratch, *root, c);
+    avl::Node extreme = avl::unlink_extreme(avl::Links(tree), toward, scratch, avl::stack_last(tree), *root, c);
     *change = static_cast<std::int16_t>(c);
     return extreme;
 }

@@ -50,7 +50,7 @@ void* settle_equal(AVL_Handle* h, const Links& L, Entry* e, void* key, void* dat
 void* take_equal(AVL_Handle* h, const Links& L, Entry* e) noexcept {
     const Node found = e->Node;
     LinkCopy links = L.save(found);
-    retrace(L, h->Stack, e, unlink_path(L, e, links));
+    retrace(L, h->Stack, e, unlink_path(L, e, stack_last(h), links));
     h->Root = h->Stack->Node;
     return found;
 }

@@ -1,0 +1,30 @@
+// The positioning cores that other operation families start from.
+#pragma once
+
+#include "balance/balance.hpp"
+
+namespace avl {
+
+// From the record in e, records the way down the links on side toward to
+// the last record there, never past last; Direction 0 at that record, whose
+// entry is returned.
+inline Entry* record_extreme(const Links& L, Side toward, Entry* e, Entry* last) noexcept {
+    for (Node next; e != last && (next = L.child(e->Node, toward)) != nullptr; ++e) {
+        e->Direction = sign(toward);
+        e[1].Node = next;
+    }
+    e->Direction = kPathEnd;
+    return e;
+}
+
+// The base entry holding the root, Direction 0.
+Entry* make_root(AVL_Handle* h) noexcept;
+// The path down the links on side toward to the last record there (Left:
+// the minimum), Direction 0 at that record; the base entry for an empty tree.
+Entry* make_extreme(AVL_Handle* h, Side toward) noexcept;
+// The in-order neighbour on side toward of the first record equal to key,
+// or without one (unless need_equal) the nearest record on that side of the
+// key; the base entry holding null when there is none.
+Entry* make_neighbour(AVL_Handle* h, void* key, Side toward, bool need_equal) noexcept;
+
+}  // namespace avl

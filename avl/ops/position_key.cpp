@@ -1,0 +1,120 @@
+// Positioning by key.  What each path guarantees is what removal and the
+// range operations rely on:
+// - a node position: the record, Direction 0, with its path below it;
+// - an empty place: a null entry above the last record of the descent,
+//   whose Direction names the empty child where the key would go;
+// - a gap (MakeLess, MakeEqualLess): the last record of the descent, whose
+//   Direction names the empty child that separates the records before the
+//   key (or up to it) from the rest; every entry below holds -1 or +1.
+// - a split node (MakeBetween...): the record nearest the root inside the
+//   range, whose subtree holds every record of the range.
+#include "ops/position.hpp"
+
+namespace avl {
+
+namespace {
+
+// Stores the child on the taken side into the next entry and returns it.
+Entry* step(const Links& L, Entry* e, int side) noexcept {
+    e->Direction = side;
+    e[1].Node = L.child(e->Node, side_of(side));
+    return e + 1;
+}
+
+}  // namespace
+
+Entry* make_key(AVL_Handle* h, void* key) noexcept {
+    const Links L(h);
+    Entry* const last = stack_last(h);
+    Entry* e = h->Stack;
+    e->Node = h->Root;
+    while (e->Node != nullptr && e != last) {
+        const int side = compare(h, e->Node, key);
+        if (side == 0) {
+            e->Direction = kPathEnd;
+            break;
+        }
+        e = step(L, e, side);
+    }
+    return e;
+}
+
+// The first (toward Left) or last record of the run equal to key; without
+// one, the empty place make_key finds.
+Entry* make_run_end(AVL_Handle* h, void* key, Side toward) noexcept {
+    const Links L(h);
+    Entry* const last = stack_last(h);
+    Entry* e = h->Stack;
+    Entry* found = nullptr;
+    e->Node = h->Root;
+    while (e->Node != nullptr && e != last) {
+        int side = compare(h, e->Node, key);
+        if (side == 0) {
+            found = e;
+            side = sign(toward);
+        }
+        e = step(L, e, side);
+    }
+    if (found == nullptr) return e;
+    found->Direction = kPathEnd;
+    return found;
+}
+
+// The gap before the run equal to key (ties go Right, after the gap) or
+// after it (ties go Left, before the gap).
+Entry* make_gap(AVL_Handle* h, void* key, Side ties) noexcept {
+    const Links L(h);
+    Entry* const last = stack_last(h);
+    Entry* e = h->Stack;
+    e->Node = h->Root;
+    if (e->Node == nullptr) return e;
+    for (;;) {
+        int side = compare(h, e->Node, key);
+        if (side == 0) side = -sign(ties);
+        Entry* next = step(L, e, side);
+        if (next->Node == nullptr || next == last) return e;
+        e = next;
+    }
+}
+
+// The split node of [low, high] (inclusive) or (low, high).
+Entry* make_between(AVL_Handle* h, void* low, void* high, bool inclusive) noexcept {
+    const Links L(h);
+    Entry* const last = stack_last(h);
+    Entry* e = h->Stack;
+    e->Node = h->Root;
+    while (e->Node != nullptr && e != last) {
+        const int from_low = compare(h, e->Node, low);
+        if (from_low == kGoRight || (!inclusive && from_low == 0)) {
+            e = step(L, e, kGoRight);
+            continue;
+        }
+        const int from_high = compare(h, e->Node, high);
+        if (from_high == kGoLeft || (!inclusive && from_high == 0)) {
+            e = step(L, e, kGoLeft);
+            continue;
+        }
+        break;
+    }
+    return e;
+}
+
+}  // namespace avl
+
+using avl::Side;
+
+extern "C" {
+
+AVL_API AVL_StackEntry* AVL_CALL AVL_MakeKey(AVL_Handle* tree, void* key) { return avl::make_key(tree, key); }
+AVL_API AVL_StackEntry* AVL_CALL AVL_MakeFirstKey(AVL_Handle* tree, void* key) { return avl::make_run_end(tree, key, Side::Left); }
+AVL_API AVL_StackEntry* AVL_CALL AVL_MakeLastKey(AVL_Handle* tree, void* key) { return avl::make_run_end(tree, key, Side::Right); }
+AVL_API AVL_StackEntry* AVL_CALL AVL_MakeLess(AVL_Handle* tree, void* key) { return avl::make_gap(tree, key, Side::Right); }
+AVL_API AVL_StackEntry* AVL_CALL AVL_MakeEqualLess(AVL_Handle* tree, void* key) { return avl::make_gap(tree, key, Side::Left); }
+AVL_API AVL_StackEntry* AVL_CALL AVL_MakeBetweenEqualEqual(AVL_Handle* tree, void* low, void* high) {
+    return avl::make_between(tree, low, high, true);
+}
+AVL_API AVL_StackEntry* AVL_CALL AVL_MakeBetweenGreaterLess(AVL_Handle* tree, void* low, void* high) {
+    return avl::make_between(tree, low, high, false);
+}
+
+}  // extern "C"
