@@ -13,15 +13,12 @@ constexpr std::size_t kLinkBytes = 2 * sizeof(void*) + sizeof(std::int16_t);
 }  // namespace
 
 Node Records::make(int key) {
-    auto buffer = std::make_unique<unsigned char[]>(layout_.size);
-    std::memset(buffer.get(), kPattern, layout_.size);
-    const AVL_LinkRecord empty{nullptr, nullptr, 0};
-    std::memcpy(buffer.get() + layout_.link, &empty.Left, sizeof(void*));
-    std::memcpy(buffer.get() + layout_.link + sizeof(void*), &empty.Right, sizeof(void*));
-    std::memcpy(buffer.get() + layout_.link + 2 * sizeof(void*), &empty.Balance, sizeof(std::int16_t));
-    std::memcpy(buffer.get() + layout_.key, &key, sizeof key);
-    buffers_.push_back(std::move(buffer));
-    return buffers_.back().get();
+    if (count_ % kChunk == 0) chunks_.push_back(std::make_unique<unsigned char[]>(kChunk * layout_.size));
+    auto* record = static_cast<unsigned char*>((*this)[count_++]);
+    std::memset(record, kPattern, layout_.size);
+    std::memset(record + layout_.link, 0, kLinkBytes);  // null, null, balance 0
+    std::memcpy(record + layout_.key, &key, sizeof key);
+    return record;
 }
 
 int Records::key(Node n) const {
@@ -31,13 +28,14 @@ int Records::key(Node n) const {
 }
 
 bool Records::intact(Node n) const {
+    // The layouts put the link block before the key, so three stretches
+    // hold the pattern: before the links, between links and key, after it.
+    static const std::vector<unsigned char> pattern(256, kPattern);
     const auto* bytes = static_cast<const unsigned char*>(n);
-    for (std::size_t i = 0; i < layout_.size; ++i) {
-        const bool link = i >= layout_.link && i < layout_.link + kLinkBytes;
-        const bool key = i >= layout_.key && i < layout_.key + sizeof(int);
-        if (!link && !key && bytes[i] != kPattern) return false;
-    }
-    return true;
+    const std::size_t links_end = layout_.link + kLinkBytes, key_end = layout_.key + sizeof(int);
+    return std::memcmp(bytes, pattern.data(), layout_.link) == 0 &&
+           std::memcmp(bytes + links_end, pattern.data(), layout_.key - links_end) == 0 &&
+           std::memcmp(bytes + key_end, pattern.data(), layout_.size - key_end) == 0;
 }
 
 std::int32_t AVL_CALL compare_int(void* field, void* key) {

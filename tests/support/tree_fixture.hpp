@@ -37,13 +37,17 @@ public:
     // The bytes outside the link block and the key still hold the pattern.
     bool intact(Node n) const;
     // The number of records made, and each by its number.
-    std::size_t size() const { return buffers_.size(); }
-    Node operator[](std::size_t i) const { return buffers_[i].get(); }
+    std::size_t size() const { return count_; }
+    Node operator[](std::size_t i) const { return chunks_[i / kChunk].get() + i % kChunk * layout_.size; }
     Layout layout() const { return layout_; }
 
 private:
+    // Records are cut from chunks, so a large tree stays dense in memory and
+    // validating it stays cheap.
+    static constexpr std::size_t kChunk = 1024;
     Layout layout_;
-    std::vector<std::unique_ptr<unsigned char[]>> buffers_;
+    std::size_t count_ = 0;
+    std::vector<std::unique_ptr<unsigned char[]>> chunks_;
 };
 
 // Ascending order of int keys (the key argument is an int's address).  It

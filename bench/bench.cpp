@@ -1,0 +1,490 @@
+// avlpath_bench: the tree's C API side by side with other ordered containers.
+//
+// Every container holds 64-byte records keyed by an int: the intrusive ones
+// (avlpath, Boost.Intrusive's AVL and red-black multisets) embed their links
+// in a 64-byte struct the bench owns; std::multiset allocates a node per
+// value, and its 32-byte value plus the 32-byte node header make 64 bytes too.
+//
+// Rows, for n = 1e3, 1e5, 1e6 and keys inserted in random or ascending order:
+//   insert  n records into an empty tree, per record;
+//   search  one present key per iteration, in a shuffled order;
+//   erase   every key (find, then unlink), per record;
+//   walk    a full in-order walk, per record.
+// The avlpath search row also counts comparator calls per search.
+#include <avlpath/tree.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <random>
+#include <set>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#ifdef AVLPATH_BENCH_BOOST
+#include <boost/intrusive/avl_set.hpp>
+#include <boost/intrusive/set.hpp>
+#endif
+
+namespace {
+
+constexpr std::size_t kRecordSize = 64;
+
+enum class Order { Random, Ascending };
+
+const char* order_name(Order order) { return order == Order::Random ? "random" : "ascending"; }
+
+// The keys are 0..n-1. `insert` is the order the records go in (and the
+// order they lie in memory), `probe` a shuffled order for lookups, `erase`
+// the order of removal: shuffled again for random trees, ascending for
+// ascending ones.
+struct Keys {
+    std::vector<int> insert, probe, erase;
+};
+
+const Keys& keys_for(Order order, std::size_t n) {
+    static std::map<std::pair<Order, std::size_t>, Keys> cache;
+    auto [slot, fresh] = cache.try_emplace({order, n});
+    Keys& keys = slot->second;
+    if (fresh) {
+        std::mt19937_64 rng(0x61766c70ULL ^ n);
+        keys.insert.resize(n);
+        std::iota(keys.insert.begin(), keys.insert.end(), 0);
+        keys.probe = keys.insert;
+        std::shuffle(keys.probe.begin(), keys.probe.end(), rng);
+        if (order == Order::Random) std::shuffle(keys.insert.begin(), keys.insert.end(), rng);
+        keys.erase = keys.insert;
+        if (order == Order::Random) std::shuffle(keys.erase.begin(), keys.erase.end(), rng);
+    }
+    return keys;
+}
+
+// ---- avlpath -----------------------------------------------------------------
+
+struct AvlRecord {
+    AVL_LinkRecord link;
+    int key;
+    unsigned char payload[kRecordSize - sizeof(AVL_LinkRecord) - sizeof(int)];
+};
+static_assert(sizeof(AvlRecord) == kRecordSize);
+
+// Ascending ints: negative when the key lies before the record.
+int32_t AVL_CALL compare_int(void* field, void* key) {
+    const int have = *static_cast<const int*>(field);
+    const int want = *static_cast<const int*>(key);
+    return (want > have) - (want < have);
+}
+
+std::uint64_t g_compare_calls = 0;
+
+int32_t AVL_CALL compare_int_counted(void* field, void* key) {
+    ++g_compare_calls;
+    return compare_int(field, key);
+}
+
+// Nothing in the bench should ever reach the error handler: a report means
+// the numbers are worthless, so stop at once.
+void AVL_CALL abort_on_error(int32_t function_code, int32_t error_code) {
+    std::fprintf(stderr, "avlpath reported function %d, error %d\n", function_code, error_code);
+    std::abort();
+}
+
+// AVL_Insert links the record passed as data.
+AVL_VirtualTable g_link_given = {AVL_Malloc_RetHandleDirekt, AVL_Realloc_RetGivenHandle,
+                                 AVL_Free_RetNULL, AVL_Kill_Ret};
+
+class AvlPeer {
+public:
+    explicit AvlPeer(const std::vector<int>& keys) : records_(keys.size()) {
+        for (std::size_t i = 0; i < keys.size(); ++i) records_[i].key = keys[i];
+        tree_ = AVL_Konstruktor(static_cast<std::uint16_t>(offsetof(AvlRecord, link)), &g_link_given,
+                                static_cast<std::uint16_t>(offsetof(AvlRecord, key)), compare_int,
+                                abort_on_error);
+        if (tree_ == nullptr) {
+            std::fputs("AVL_Konstruktor: out of memory\n", stderr);
+            std::abort();
+        }
+    }
+    AvlPeer(const AvlPeer&) = delete;
+    AvlPeer& operator=(const AvlPeer&) = delete;
+    ~AvlPeer() {
+        AVL_GetTree(tree_);
+        AVL_Destruktor(tree_);
+    }
+
+    bool insert(std::size_t i) {
+        AvlRecord& record = records_[i];
+        return AVL_Insert(tree_, &record.key, &record) == &record;
+    }
+    const void* find(int key) { return AVL_SearchKey(tree_, &key); }
+    bool erase(int key) { return AVL_GetPfad(tree_, AVL_MakeKey(tree_, &key)) != nullptr; }
+    std::size_t walk(long long& sum) {
+        std::size_t visited = 0;
+        for (AVL_StackEntry* at = AVL_WalkSuccInorder(tree_, nullptr); at != nullptr && at->Node != nullptr;
+             at = AVL_WalkSuccInorder(tree_, at)) {
+            sum += static_cast<const AvlRecord*>(at->Node)->key;
+            ++visited;
+        }
+        return visited;
+    }
+    // Detaches every record and zeroes the link blocks for the next round.
+    void clear() {
+        AVL_GetTree(tree_);
+        for (AvlRecord& record : records_) record.link = AVL_LinkRecord{};
+    }
+    // Holds `expected` records, balanced, in ascending order.
+    bool sound(std::size_t expected) {
+        if (AVL_CountNode(tree_) != expected || AVL_CheckBalance(tree_) != 1) return false;
+        int last = -1;
+        std::size_t visited = 0;
+        for (AVL_StackEntry* at = AVL_WalkSuccInorder(tree_, nullptr); at != nullptr && at->Node != nullptr;
+             at = AVL_WalkSuccInorder(tree_, at)) {
+            const int key = static_cast<const AvlRecord*>(at->Node)->key;
+            if (key < last) return false;
+            last = key;
+            ++visited;
+        }
+        return visited == expected;
+    }
+
+    // Comparator calls over the searches for probe[0..count).
+    std::uint64_t count_compares(const int* probe, std::size_t count) {
+        const AVL_CompareFunc timed = tree_->Compare;
+        tree_->Compare = compare_int_counted;
+        g_compare_calls = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            int key = probe[i];
+            benchmark::DoNotOptimize(AVL_SearchKey(tree_, &key));
+        }
+        tree_->Compare = timed;
+        return g_compare_calls;
+    }
+    int32_t height() { return AVL_MaxDeepth(tree_); }
+
+private:
+    std::vector<AvlRecord> records_;
+    AVL_Handle* tree_ = nullptr;
+};
+
+// ---- std::multiset -----------------------------------------------------------
+
+// libstdc++'s rb-tree node header is colour + three links (32 bytes), so a
+// 32-byte value makes a 64-byte node.
+struct StdValue {
+    int key;
+    unsigned char payload[32 - sizeof(int)];
+};
+static_assert(sizeof(StdValue) == 32);
+
+struct StdLess {
+    using is_transparent = void;
+    bool operator()(const StdValue& a, const StdValue& b) const { return a.key < b.key; }
+    bool operator()(const StdValue& a, int b) const { return a.key < b; }
+    bool operator()(int a, const StdValue& b) const { return a < b.key; }
+};
+
+class StdPeer {
+public:
+    explicit StdPeer(const std::vector<int>& keys) : keys_(keys) {}
+
+    bool insert(std::size_t i) {
+        set_.insert(StdValue{keys_[i], {}});
+        return true;
+    }
+    const void* find(int key) {
+        const auto it = set_.find(key);
+        return it == set_.end() ? nullptr : &*it;
+    }
+    bool erase(int key) {
+        const auto it = set_.find(key);
+        if (it == set_.end()) return false;
+        set_.erase(it);
+        return true;
+    }
+    std::size_t walk(long long& sum) {
+        std::size_t visited = 0;
+        for (const StdValue& value : set_) {
+            sum += value.key;
+            ++visited;
+        }
+        return visited;
+    }
+    void clear() { set_.clear(); }
+    bool sound(std::size_t expected) { return set_.size() == expected; }
+
+private:
+    const std::vector<int>& keys_;
+    std::multiset<StdValue, StdLess> set_;
+};
+
+// ---- Boost.Intrusive -----------------------------------------------------------
+
+#ifdef AVLPATH_BENCH_BOOST
+namespace bi = boost::intrusive;
+
+// normal_link: no unlink bookkeeping, the closest match to avlpath's links.
+using AvlHook = bi::avl_set_base_hook<bi::link_mode<bi::normal_link>>;
+using RbHook = bi::set_base_hook<bi::link_mode<bi::normal_link>>;
+
+template <class Hook>
+struct HookedRecord : Hook {
+    int key;
+    unsigned char payload[kRecordSize - sizeof(Hook) - sizeof(int)];
+};
+
+template <class Record>
+struct KeyOf {
+    using type = int;
+    const int& operator()(const Record& record) const { return record.key; }
+};
+
+using BoostAvlRecord = HookedRecord<AvlHook>;
+using BoostRbRecord = HookedRecord<RbHook>;
+static_assert(sizeof(BoostAvlRecord) == kRecordSize);
+static_assert(sizeof(BoostRbRecord) == kRecordSize);
+
+using BoostAvlSet = bi::avl_multiset<BoostAvlRecord, bi::key_of_value<KeyOf<BoostAvlRecord>>>;
+using BoostRbSet = bi::multiset<BoostRbRecord, bi::key_of_value<KeyOf<BoostRbRecord>>>;
+
+template <class Set>
+class IntrusivePeer {
+    using Record = typename Set::value_type;
+
+public:
+    explicit IntrusivePeer(const std::vector<int>& keys) : records_(keys.size()) {
+        for (std::size_t i = 0; i < keys.size(); ++i) records_[i].key = keys[i];
+    }
+    IntrusivePeer(const IntrusivePeer&) = delete;
+    IntrusivePeer& operator=(const IntrusivePeer&) = delete;
+    ~IntrusivePeer() { set_.clear(); }
+
+    bool insert(std::size_t i) {
+        set_.insert(records_[i]);
+        return true;
+    }
+    const void* find(int key) {
+        const auto it = set_.find(key);
+        return it == set_.end() ? nullptr : &*it;
+    }
+    bool erase(int key) {
+        const auto it = set_.find(key);
+        if (it == set_.end()) return false;
+        set_.erase(it);
+        return true;
+    }
+    std::size_t walk(long long& sum) {
+        std::size_t visited = 0;
+        for (const Record& record : set_) {
+            sum += record.key;
+            ++visited;
+        }
+        return visited;
+    }
+    void clear() { set_.clear(); }
+    bool sound(std::size_t expected) { return set_.size() == expected; }
+
+private:
+    std::vector<Record> records_;
+    Set set_;
+};
+
+using BoostAvlPeer = IntrusivePeer<BoostAvlSet>;
+using BoostRbPeer = IntrusivePeer<BoostRbSet>;
+#endif
+
+// ---- the rows ------------------------------------------------------------------
+
+// Per-operation figures for rows whose iteration does `per_iteration` ops.
+void report_per_op(benchmark::State& state, std::size_t per_iteration) {
+    const double ops = static_cast<double>(state.iterations()) * static_cast<double>(per_iteration);
+    state.SetItemsProcessed(static_cast<int64_t>(ops));
+    // Ops per second, inverted: seconds per op (the console prints "ns").
+    state.counters["per_op"] = benchmark::Counter(ops, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// One prebuilt tree per container kind, kept while the search and walk rows
+// of one (order, n) run; the next (order, n) replaces it.
+template <class Peer>
+Peer* prebuilt(Order order, std::size_t n) {
+    static std::unique_ptr<Peer> peer;
+    static std::pair<Order, std::size_t> built_for{Order::Random, 0};
+    static bool sound = false;
+    if (!peer || built_for != std::pair{order, n}) {
+        peer.reset();
+        peer = std::make_unique<Peer>(keys_for(order, n).insert);
+        bool inserted = true;
+        for (std::size_t i = 0; i < n; ++i) inserted &= peer->insert(i);
+        built_for = {order, n};
+        sound = inserted && peer->sound(n);
+    }
+    return sound ? peer.get() : nullptr;
+}
+
+template <class Peer>
+void bm_insert(benchmark::State& state, Order order, std::size_t n) {
+    Peer peer(keys_for(order, n).insert);
+    bool checked = false;
+    for (auto _ : state) {
+        bool inserted = true;
+        for (std::size_t i = 0; i < n; ++i) inserted &= peer.insert(i);
+        state.PauseTiming();
+        if (!checked) {
+            checked = true;
+            if (!inserted || !peer.sound(n)) {
+                state.ResumeTiming();
+                state.SkipWithError("the tree failed its check after inserting");
+                break;
+            }
+        }
+        peer.clear();
+        state.ResumeTiming();
+    }
+    report_per_op(state, n);
+}
+
+template <class Peer>
+void bm_search(benchmark::State& state, Order order, std::size_t n) {
+    const Keys& keys = keys_for(order, n);
+    Peer* peer = prebuilt<Peer>(order, n);
+    if (peer == nullptr) {
+        state.SkipWithError("the tree failed its check after building");
+        return;
+    }
+    const int* probe = keys.probe.data();
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const void* found = peer->find(probe[next]);
+        if (found == nullptr) {
+            state.SkipWithError("a present key was not found");
+            break;
+        }
+        benchmark::DoNotOptimize(found);
+        if (++next == n) next = 0;
+    }
+    report_per_op(state, 1);
+    if constexpr (std::is_same_v<Peer, AvlPeer>) {
+        const std::size_t counted = std::min<std::size_t>(n, 100000);
+        const std::uint64_t calls = peer->count_compares(probe, counted);
+        state.counters["cmp_per_search"] = static_cast<double>(calls) / static_cast<double>(counted);
+        state.counters["log2n"] = std::log2(static_cast<double>(n));
+        state.counters["height"] = peer->height();
+    }
+}
+
+template <class Peer>
+void bm_erase(benchmark::State& state, Order order, std::size_t n) {
+    const Keys& keys = keys_for(order, n);
+    Peer peer(keys.insert);
+    bool erased = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        peer.clear();
+        for (std::size_t i = 0; i < n; ++i) peer.insert(i);
+        state.ResumeTiming();
+        for (const int key : keys.erase) erased &= peer.erase(key);
+    }
+    if (!erased || !peer.sound(0)) state.SkipWithError("a present key could not be removed");
+    report_per_op(state, n);
+}
+
+template <class Peer>
+void bm_walk(benchmark::State& state, Order order, std::size_t n) {
+    Peer* peer = prebuilt<Peer>(order, n);
+    if (peer == nullptr) {
+        state.SkipWithError("the tree failed its check after building");
+        return;
+    }
+    bool complete = true;
+    for (auto _ : state) {
+        long long sum = 0;
+        complete &= peer->walk(sum) == n;
+        benchmark::DoNotOptimize(sum);
+    }
+    if (!complete) state.SkipWithError("the walk missed records");
+    report_per_op(state, n);
+}
+
+using Row = std::function<void(benchmark::State&, Order, std::size_t)>;
+
+struct PeerRows {
+    const char* name;
+    Row insert, search, erase, walk;
+};
+
+template <class Peer>
+PeerRows rows_for(const char* name) {
+    return {name, bm_insert<Peer>, bm_search<Peer>, bm_erase<Peer>, bm_walk<Peer>};
+}
+
+void register_rows() {
+    const std::vector<PeerRows> peers = {
+        rows_for<AvlPeer>("avlpath"),
+        rows_for<StdPeer>("std_multiset"),
+#ifdef AVLPATH_BENCH_BOOST
+        rows_for<BoostAvlPeer>("boost_avl_multiset"),
+        rows_for<BoostRbPeer>("boost_rb_multiset"),
+#endif
+    };
+    struct Operation {
+        const char* name;
+        Row PeerRows::*row;
+        benchmark::TimeUnit unit;
+    };
+    const Operation operations[] = {
+        {"insert", &PeerRows::insert, benchmark::kMicrosecond},
+        {"search", &PeerRows::search, benchmark::kNanosecond},
+        {"erase", &PeerRows::erase, benchmark::kMicrosecond},
+        {"walk", &PeerRows::walk, benchmark::kMicrosecond},
+    };
+    for (const std::size_t n : {std::size_t{1000}, std::size_t{100000}, std::size_t{1000000}}) {
+        for (const Order order : {Order::Random, Order::Ascending}) {
+            for (const Operation& op : operations) {
+                for (const PeerRows& peer : peers) {
+                    const std::string name = std::string(op.name) + "/" + order_name(order) + "/" +
+                                             std::to_string(n) + "/" + peer.name;
+                    Row row = peer.*op.row;
+                    benchmark::RegisterBenchmark(name.c_str(),
+                                                 [row, order, n](benchmark::State& state) { row(state, order, n); })
+                        ->Unit(op.unit);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (AVL_TestVersion(259) != 1) {
+        std::fputs("libavlpath does not speak interface version 259\n", stderr);
+        return 1;
+    }
+    // A shorter default than the library's 0.5 s keeps the whole run to a
+    // few minutes; an explicit --benchmark_min_time wins.
+    std::vector<char*> args(argv, argv + argc);
+    static char default_min_time[] = "--benchmark_min_time=0.2";
+    const bool has_min_time = std::any_of(args.begin(), args.end(), [](const char* arg) {
+        return std::strncmp(arg, "--benchmark_min_time", 20) == 0;
+    });
+    if (!has_min_time) args.insert(args.begin() + 1, default_min_time);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+
+    register_rows();
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
