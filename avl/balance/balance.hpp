@@ -17,41 +17,41 @@ namespace avl {
 // levels taller than the other, by one single or double rotation; root
 // receives the new subtree root.  Returns the subtree's height change (-1
 // or 0); a shape no rotation repairs is left alone and gives 0.
-int rotate(const Links& L, Side heavy, Node& root) noexcept;
+int rotate(Links L, Side heavy, Node& root) noexcept;
 
 // Repairs the record in root whatever its height difference, leaving every
 // balance in -1..+1; root receives the new subtree root.  Writes one scratch
 // entry from scratch on per rotation of its descent.  Returns the height of
 // the repaired subtree minus the record's height before (0 or -1 for a
 // difference of two or more, 0 with nothing done for -1..+1).
-int rebalance(const Links& L, Entry* scratch, Node& root) noexcept;
+int rebalance(Links L, Entry* scratch, Node& root) noexcept;
 
 // Walks the path from top back to base, re-attaching each subtree to its
 // parent and carrying change (the height change of the subtree at top) up
 // until it dies out.  The caller then reads the new root in base->Node.
-void retrace(const Links& L, Entry* base, Entry* top, int change) noexcept;
+void retrace(Links L, Entry* base, Entry* top, int change) noexcept;
 
 // Takes the record whose link block is saved in links out of the subtree at
 // entry, putting its replacement (or null) into entry->Node; the entries
 // after entry, up to last, are scratch.  Returns the subtree's height change
 // (0 or -1).
-int unlink_path(const Links& L, Entry* entry, Entry* last, LinkCopy& links) noexcept;
+int unlink_path(Links L, Entry* entry, Entry* last, LinkCopy& links) noexcept;
 
 // Records the way from root down the links on side toward (Left: to the
 // minimum) from scratch on, never past last; returns the extreme's entry.
-Entry* descend_extreme(const Links& L, Side toward, Entry* scratch, Entry* last, Node root) noexcept;
+Entry* descend_extreme(Links L, Side toward, Entry* scratch, Entry* last, Node root) noexcept;
 
 // After the subtree in entry e (below the extreme's parent on side toward)
 // changed height by change, re-attaches and rebalances each level back up to
 // scratch.  Returns the height change of the whole subtree at scratch, whose
 // root is then scratch->Node.
-int climb_from_extreme(const Links& L, Side toward, Entry* scratch, Entry* e, int change) noexcept;
+int climb_from_extreme(Links L, Side toward, Entry* scratch, Entry* e, int change) noexcept;
 
 // Takes the extreme record on side toward out of the subtree held in root,
 // rebalancing it on the way back up; entries from scratch to last are
 // overwritten.  change receives the subtree's height change.  Returns the
 // record, or null for an empty subtree.
-Node unlink_extreme(const Links& L, Side toward, Entry* scratch, Entry* last, Node& root, int& change) noexcept;
+Node unlink_extreme(Links L, Side toward, Entry* scratch, Entry* last, Node& root, int& change) noexcept;
 
 }  // namespace avl
 

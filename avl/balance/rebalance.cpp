@@ -8,7 +8,7 @@
 
 namespace avl {
 
-int rebalance(const Links& L, Entry* scratch, Node& root) noexcept {
+int rebalance(Links L, Entry* scratch, Node& root) noexcept {
     const int k = L.balance(root);
     if (k >= -2 && k <= 2) {
         if (k == 2) return rotate(L, Side::Right, root);

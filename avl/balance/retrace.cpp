@@ -9,7 +9,7 @@ namespace avl {
 namespace {
 
 // The parent's balance after its subtree on the recorded side changed by c.
-int adjust(const Links& L, const Entry& parent, int c) noexcept {
+int adjust(Links L, const Entry& parent, int c) noexcept {
     int b = L.balance(parent.Node);
     if (is_step(parent.Direction)) {
         b += sign(side_of(parent.Direction)) * c;
@@ -20,13 +20,13 @@ int adjust(const Links& L, const Entry& parent, int c) noexcept {
 
 // A parent leaning two levels to one side is rotated in place, so the new
 // subtree root lands in its entry for the next level to re-attach.
-int rotate_at(const Links& L, Entry& parent, int b) noexcept {
+int rotate_at(Links L, Entry& parent, int b) noexcept {
     return rotate(L, b > 0 ? Side::Right : Side::Left, parent.Node);
 }
 
 // Growth by one level: invariant, the subtree at cur grew by c (1, or 0 after
 // a rotation whose new root still needs re-attaching).
-void grow(const Links& L, Entry* base, Entry* cur) noexcept {
+void grow(Links L, Entry* base, Entry* cur) noexcept {
     int c = 1;
     for (; cur != base; --cur) {
         Entry& parent = cur[-1];
@@ -43,7 +43,7 @@ void grow(const Links& L, Entry* base, Entry* cur) noexcept {
 
 // Shrink by one level: invariant, the subtree at cur lost c levels (1, or 0
 // after a rotation that kept the height).
-void shrink(const Links& L, Entry* base, Entry* cur) noexcept {
+void shrink(Links L, Entry* base, Entry* cur) noexcept {
     int c = -1;
     for (; cur != base; --cur) {
         Entry& parent = cur[-1];
@@ -61,7 +61,7 @@ void shrink(const Links& L, Entry* base, Entry* cur) noexcept {
 // Shrink by several levels: each parent may end up any number of levels out
 // of balance, so each is repaired by the full rebalance, using its own entry
 // and those above as scratch (the walk only reads entries below).
-void shrink_levels(const Links& L, Entry* base, Entry* cur, int c) noexcept {
+void shrink_levels(Links L, Entry* base, Entry* cur, int c) noexcept {
     for (; cur != base; --cur) {
         Entry& parent = cur[-1];
         reattach(L, parent, cur->Node);
@@ -78,7 +78,7 @@ void shrink_levels(const Links& L, Entry* base, Entry* cur, int c) noexcept {
 
 }  // namespace
 
-void retrace(const Links& L, Entry* base, Entry* top, int change) noexcept {
+void retrace(Links L, Entry* base, Entry* top, int change) noexcept {
     if (change > 0)
         grow(L, base, top);
     else if (change == 0) {

@@ -16,7 +16,7 @@ namespace avl {
                                          / \
      single: B not heavy towards A      c1  c2     double: B heavy towards A
  */
-int rotate(const Links& L, Side heavy, Node& root) noexcept {
+int rotate(Links L, Side heavy, Node& root) noexcept {
     const Side light = opposite(heavy);
     const int s = sign(heavy);
     const Node a = root;

@@ -6,14 +6,14 @@
 
 namespace avl {
 
-Entry* descend_extreme(const Links& L, Side toward, Entry* scratch, Entry* last, Node root) noexcept {
+Entry* descend_extreme(Links L, Side toward, Entry* scratch, Entry* last, Node root) noexcept {
     Entry* e = scratch;
     e->Node = root;
     for (Node next; e != last && (next = L.child(e->Node, toward)) != nullptr;) (++e)->Node = next;
     return e;
 }
 
-int climb_from_extreme(const Links& L, Side toward, Entry* scratch, Entry* e, int change) noexcept {
+int climb_from_extreme(Links L, Side toward, Entry* scratch, Entry* e, int change) noexcept {
     const Side away = opposite(toward);
     // Invariant: the subtree held in e lost -change levels and hangs, still
     // unattached, below the record of the entry before it.
@@ -32,7 +32,7 @@ int climb_from_extreme(const Links& L, Side toward, Entry* scratch, Entry* e, in
     return change;
 }
 
-Node unlink_extreme(const Links& L, Side toward, Entry* scratch, Entry* last, Node& root, int& change) noexcept {
+Node unlink_extreme(Links L, Side toward, Entry* scratch, Entry* last, Node& root, int& change) noexcept {
     change = 0;
     if (root == nullptr) return nullptr;
     Entry* e = descend_extreme(L, toward, scratch, last, root);
@@ -43,7 +43,7 @@ Node unlink_extreme(const Links& L, Side toward, Entry* scratch, Entry* last, No
     return extreme;
 }
 
-int unlink_path(const Links& L, Entry* entry, Entry* last, LinkCopy& links) noexcept {
+int unlink_path(Links L, Entry* entry, Entry* last, LinkCopy& links) noexcept {
     const int lean = links.Balance;
     if (lean < -1 || lean > 1) return 0;  // a damaged tree: leave it as it is
     // The side the replacement comes from: the taller one, right on a tie.

@@ -21,6 +21,14 @@ constexpr Side opposite(Side s) noexcept { return s == Side::Left ? Side::Right 
 // direction that leads into side s.
 constexpr int sign(Side s) noexcept { return s == Side::Left ? -1 : +1; }
 
+// Both children of a record, read together: a descent reads them before it
+// calls the comparator, so the step to the next record waits on the
+// comparison alone, not on a load after it.
+struct Children {
+    Node left, right;
+    Node toward(int side) const noexcept { return side < 0 ? left : right; }
+};
+
 // A record's link block, copied out while the record is away from its place.
 using LinkCopy = AVL_LinkRecord;
 
@@ -39,6 +47,7 @@ public:
 
     Node child(Node n, Side s) const noexcept { return load<Node>(n, off_[ix(s)]); }
     void set_child(Node n, Side s, Node c) const noexcept { store(n, off_[ix(s)], c); }
+    Children children(Node n) const noexcept { return {child(n, Side::Left), child(n, Side::Right)}; }
     int balance(Node n) const noexcept { return load<std::int16_t>(n, bal_); }
     void set_balance(Node n, int b) const noexcept { store(n, bal_, static_cast<std::int16_t>(b)); }
 

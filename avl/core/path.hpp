@@ -58,14 +58,25 @@ inline Entry* stack_last(const AVL_Handle* h) noexcept { return h->Stack + kHand
 
 // Hangs child below the parent entry's record on the side the entry names;
 // an entry without a step direction is left alone.
-inline void reattach(const Links& L, const Entry& parent, Node child) noexcept {
+inline void reattach(Links L, const Entry& parent, Node child) noexcept {
     if (is_step(parent.Direction)) L.set_child(parent.Node, side_of(parent.Direction), child);
 }
 
-// Compare(record + KeyOffset, key), taken by its sign.
-inline int compare(const AVL_Handle* h, Node n, void* key) noexcept {
-    const std::int32_t r = h->Compare(static_cast<unsigned char*>(n) + h->KeyOffset, key);
-    return (r > 0) - (r < 0);
-}
+// The tree's order: Compare(record + KeyOffset, key), taken by its sign.
+// Holding the comparator and the offset in locals keeps them in registers
+// across the calls of a descent.
+class KeyOrder {
+public:
+    explicit KeyOrder(const AVL_Handle* h) noexcept : compare_(h->Compare), key_offset_(h->KeyOffset) {}
+
+    int operator()(Node n, void* key) const noexcept {
+        const std::int32_t r = compare_(static_cast<unsigned char*>(n) + key_offset_, key);
+        return (r > 0) - (r < 0);
+    }
+
+private:
+    AVL_CompareFunc compare_;
+    std::uint16_t key_offset_;
+};
 
 }  // namespace avl

@@ -21,7 +21,7 @@ namespace {
 // on the side its taller subtree is not: the empty place there is where the
 // duplicate goes.  Returns that place's entry, or null when the path would
 // run past the stack.
-Entry* way_to_neighbour(const Links& L, Entry* e, Entry* last) noexcept {
+Entry* way_to_neighbour(Links L, Entry* e, Entry* last) noexcept {
     const Side first = L.balance(e->Node) > 0 ? Side::Left : Side::Right;
     const Side then = opposite(first);
     Side go = first;
@@ -35,7 +35,7 @@ Entry* way_to_neighbour(const Links& L, Entry* e, Entry* last) noexcept {
     }
 }
 
-void* settle_equal(AVL_Handle* h, const Links& L, Entry* e, void* key, void* data) noexcept {
+void* settle_equal(AVL_Handle* h, Links L, Entry* e, void* key, void* data) noexcept {
     const Node found = e->Node;
     const Node kept = h->Virtuals->Realloc(found, key, data);
     if (kept == found || kept == nullptr) return kept;
@@ -47,7 +47,7 @@ void* settle_equal(AVL_Handle* h, const Links& L, Entry* e, void* key, void* dat
     return kept;
 }
 
-void* take_equal(AVL_Handle* h, const Links& L, Entry* e) noexcept {
+void* take_equal(AVL_Handle* h, Links L, Entry* e) noexcept {
     const Node found = e->Node;
     LinkCopy links = L.save(found);
     retrace(L, h->Stack, e, unlink_path(L, e, stack_last(h), links));
@@ -59,6 +59,7 @@ void* take_equal(AVL_Handle* h, const Links& L, Entry* e) noexcept {
 
 void* insert(AVL_Handle* h, void* key, void* data, OnEqual policy) noexcept {
     const Links L(h);
+    const KeyOrder order(h);
     Entry* const base = h->Stack;
     Entry* const last = stack_last(h);
     Entry* e = base;
@@ -68,7 +69,8 @@ void* insert(AVL_Handle* h, void* key, void* data, OnEqual policy) noexcept {
     // the entries before e hold its path with the sides taken.
     while (e->Node != nullptr) {
         if (e == last) return nullptr;  // deeper than any tree: a damaged shape
-        int side = compare(h, e->Node, key);
+        const Children below = L.children(e->Node);
+        int side = order(e->Node, key);
         if (side == 0) {
             if (policy == OnEqual::Beside) {
                 e = way_to_neighbour(L, e, last);
@@ -87,7 +89,7 @@ void* insert(AVL_Handle* h, void* key, void* data, OnEqual policy) noexcept {
             side = kGoRight;
         }
         e->Direction = side;
-        e[1].Node = L.child(e->Node, side_of(side));
+        e[1].Node = below.toward(side);
         ++e;
     }
 

@@ -8,7 +8,7 @@ namespace avl {
 // From the record in e, records the way down the links on side toward to
 // the last record there, never past last; Direction 0 at that record, whose
 // entry is returned.
-inline Entry* record_extreme(const Links& L, Side toward, Entry* e, Entry* last) noexcept {
+inline Entry* record_extreme(Links L, Side toward, Entry* e, Entry* last) noexcept {
     for (Node next; e != last && (next = L.child(e->Node, toward)) != nullptr; ++e) {
         e->Direction = sign(toward);
         e[1].Node = next;

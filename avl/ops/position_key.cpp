@@ -14,10 +14,11 @@ namespace avl {
 
 namespace {
 
-// Stores the child on the taken side into the next entry and returns it.
-Entry* step(const Links& L, Entry* e, int side) noexcept {
+// Records the side taken at e, stores that child into the next entry and
+// returns it.
+Entry* step(Entry* e, const Children& below, int side) noexcept {
     e->Direction = side;
-    e[1].Node = L.child(e->Node, side_of(side));
+    e[1].Node = below.toward(side);
     return e + 1;
 }
 
@@ -25,16 +26,18 @@ Entry* step(const Links& L, Entry* e, int side) noexcept {
 
 Entry* make_key(AVL_Handle* h, void* key) noexcept {
     const Links L(h);
+    const KeyOrder order(h);
     Entry* const last = stack_last(h);
     Entry* e = h->Stack;
     e->Node = h->Root;
     while (e->Node != nullptr && e != last) {
-        const int side = compare(h, e->Node, key);
+        const Children below = L.children(e->Node);
+        const int side = order(e->Node, key);
         if (side == 0) {
             e->Direction = kPathEnd;
             break;
         }
-        e = step(L, e, side);
+        e = step(e, below, side);
     }
     return e;
 }
@@ -43,17 +46,19 @@ Entry* make_key(AVL_Handle* h, void* key) noexcept {
 // one, the empty place make_key finds.
 Entry* make_run_end(AVL_Handle* h, void* key, Side toward) noexcept {
     const Links L(h);
+    const KeyOrder order(h);
     Entry* const last = stack_last(h);
     Entry* e = h->Stack;
     Entry* found = nullptr;
     e->Node = h->Root;
     while (e->Node != nullptr && e != last) {
-        int side = compare(h, e->Node, key);
+        const Children below = L.children(e->Node);
+        int side = order(e->Node, key);
         if (side == 0) {
             found = e;
             side = sign(toward);
         }
-        e = step(L, e, side);
+        e = step(e, below, side);
     }
     if (found == nullptr) return e;
     found->Direction = kPathEnd;
@@ -64,14 +69,16 @@ Entry* make_run_end(AVL_Handle* h, void* key, Side toward) noexcept {
 // after it (ties go Left, before the gap).
 Entry* make_gap(AVL_Handle* h, void* key, Side ties) noexcept {
     const Links L(h);
+    const KeyOrder order(h);
     Entry* const last = stack_last(h);
     Entry* e = h->Stack;
     e->Node = h->Root;
     if (e->Node == nullptr) return e;
     for (;;) {
-        int side = compare(h, e->Node, key);
+        const Children below = L.children(e->Node);
+        int side = order(e->Node, key);
         if (side == 0) side = -sign(ties);
-        Entry* next = step(L, e, side);
+        Entry* next = step(e, below, side);
         if (next->Node == nullptr || next == last) return e;
         e = next;
     }
@@ -80,18 +87,20 @@ Entry* make_gap(AVL_Handle* h, void* key, Side ties) noexcept {
 // The split node of [low, high] (inclusive) or (low, high).
 Entry* make_between(AVL_Handle* h, void* low, void* high, bool inclusive) noexcept {
     const Links L(h);
+    const KeyOrder order(h);
     Entry* const last = stack_last(h);
     Entry* e = h->Stack;
     e->Node = h->Root;
     while (e->Node != nullptr && e != last) {
-        const int from_low = compare(h, e->Node, low);
+        const Children below = L.children(e->Node);
+        const int from_low = order(e->Node, low);
         if (from_low == kGoRight || (!inclusive && from_low == 0)) {
-            e = step(L, e, kGoRight);
+            e = step(e, below, kGoRight);
             continue;
         }
-        const int from_high = compare(h, e->Node, high);
+        const int from_high = order(e->Node, high);
         if (from_high == kGoLeft || (!inclusive && from_high == 0)) {
-            e = step(L, e, kGoLeft);
+            e = step(e, below, kGoLeft);
             continue;
         }
         break;

@@ -30,11 +30,12 @@ Entry* make_neighbour(AVL_Handle* h, void* key, Side toward, bool need_equal) no
         base->Direction = kPathEnd;
         return base;
     }
+    const KeyOrder order(h);
     // The nearest entry so far whose record lies on side toward of the key.
     Entry* candidate = nullptr;
     bool equal = false;
     for (Entry* e = base; e != last;) {
-        const int side = compare(h, e->Node, key);
+        const int side = order(e->Node, key);
         if (side == 0) {
             // The neighbour of the equal record: the extreme of its subtree
             // on side toward, if it has one.

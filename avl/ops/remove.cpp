@@ -10,7 +10,7 @@ namespace {
 
 // Unlinks the record whose links are saved (the caller may have released
 // it already) and repairs the path back to the root.
-void unlink_at(AVL_Handle* h, const Links& L, Entry* e, LinkCopy& links) noexcept {
+void unlink_at(AVL_Handle* h, Links L, Entry* e, LinkCopy& links) noexcept {
     retrace(L, h->Stack, e, unlink_path(L, e, stack_last(h), links));
     h->Root = h->Stack->Node;
 }

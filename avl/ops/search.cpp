@@ -9,7 +9,7 @@ namespace avl {
 namespace {
 
 // The last record on side toward (Left: the minimum) of the subtree at n.
-Node extreme_below(const Links& L, Node n, Side toward) noexcept {
+Node extreme_below(Links L, Node n, Side toward) noexcept {
     for (int level = 0; level < kHandleDepth; ++level) {
         const Node next = L.child(n, toward);
         if (next == nullptr) break;
@@ -22,11 +22,13 @@ Node extreme_below(const Links& L, Node n, Side toward) noexcept {
 
 void* search_key(AVL_Handle* h, void* key) noexcept {
     const Links L(h);
+    const KeyOrder order(h);
     Node n = h->Root;
     for (int level = 0; n != nullptr && level < kHandleDepth; ++level) {
-        const int side = compare(h, n, key);
+        const Children below = L.children(n);
+        const int side = order(n, key);
         if (side == 0) return n;
-        n = L.child(n, side_of(side));
+        n = below.toward(side);
     }
     return nullptr;
 }
@@ -39,19 +41,22 @@ void* search_extreme(AVL_Handle* h, Side toward) noexcept {
 // inclusive of the run of equal records, its first member on that side.
 void* search_bound(AVL_Handle* h, void* key, Side toward, bool inclusive) noexcept {
     const Links L(h);
+    const KeyOrder order(h);
+    // An equal record steps towards the run's end on side toward, or, when it
+    // counts, away from it to find the run's first member on that side.
+    const int on_equal = inclusive ? -sign(toward) : sign(toward);
     Node candidate = nullptr;
     Node n = h->Root;
     for (int level = 0; n != nullptr && level < kHandleDepth; ++level) {
-        const int side = compare(h, n, key);
-        Side go;
+        const Children below = L.children(n);
+        int side = order(n, key);
         if (side == 0) {
             if (inclusive) candidate = n;
-            go = inclusive ? opposite(toward) : toward;
-        } else {
-            if (side == -sign(toward)) candidate = n;  // n lies on side toward
-            go = side_of(side);
+            side = on_equal;
+        } else if (side == -sign(toward)) {
+            candidate = n;  // n lies on side toward of the key
         }
-        n = L.child(n, go);
+        n = below.toward(side);
     }
     return candidate;
 }
@@ -60,16 +65,18 @@ void* search_bound(AVL_Handle* h, void* key, Side toward, bool inclusive) noexce
 // without one (unless need_equal), the nearest record on that side of key.
 void* search_neighbour(AVL_Handle* h, void* key, Side toward, bool need_equal) noexcept {
     const Links L(h);
+    const KeyOrder order(h);
     Node candidate = nullptr;
     Node n = h->Root;
     for (int level = 0; n != nullptr && level < kHandleDepth; ++level) {
-        const int side = compare(h, n, key);
+        const Children below = L.children(n);
+        const int side = order(n, key);
         if (side == 0) {
-            const Node below = L.child(n, toward);
-            return below ? extreme_below(L, below, opposite(toward)) : candidate;
+            const Node inner = below.toward(sign(toward));
+            return inner ? extreme_below(L, inner, opposite(toward)) : candidate;
         }
         if (side == -sign(toward)) candidate = n;
-        n = L.child(n, side_of(side));
+        n = below.toward(side);
     }
     return need_equal ? nullptr : candidate;
 }
