@@ -13,7 +13,7 @@ namespace {
 // The height, read off the balances: the descent takes the lower subtree at
 // every record, counting the taller side's extra level.  A balance outside
 // -1..+1 ends the descent there (the answer is then a lower bound).
-std::int32_t max_depth(const Links& L, Node n) noexcept {
+std::int32_t max_depth(Links L, Node n) noexcept {
     std::int32_t height = 0;
     for (int level = 0; n != nullptr && level <= kHandleDepth; ++level) {
         const int b = L.balance(n);
@@ -24,7 +24,7 @@ std::int32_t max_depth(const Links& L, Node n) noexcept {
     return height;
 }
 
-std::uint32_t count_nodes(const Links& L, Entry* base, Node root) noexcept {
+std::uint32_t count_nodes(Links L, Entry* base, Node root) noexcept {
     if (root == nullptr) return 0;
     std::uint32_t count = 0;
     // Bottom marker, then the records still to visit with their depths.  A
@@ -47,7 +47,7 @@ std::uint32_t count_nodes(const Links& L, Entry* base, Node root) noexcept {
     return count;
 }
 
-std::int16_t min_depth(const AVL_Handle* h, const Links& L, Entry* base, Entry* last, Node root) noexcept {
+std::int16_t min_depth(const AVL_Handle* h, Links L, Entry* base, Entry* last, Node root) noexcept {
     if (root == nullptr) return 0;
     std::int16_t best = 32767;
     Entry* top = base - 1;  // nothing pushed yet; the sentinel is never written
@@ -75,7 +75,7 @@ std::int16_t min_depth(const AVL_Handle* h, const Links& L, Entry* base, Entry* 
     return best;
 }
 
-std::int32_t check_balance(const Links& L, Entry* base, Node root) noexcept {
+std::int32_t check_balance(Links L, Entry* base, Node root) noexcept {
     const int height = static_cast<std::int16_t>(max_depth(L, root));
     if (height > kHandleDepth) return 0;  // no tree the stack can hold is that high
     Entry* top = base - 1;
