@@ -39,12 +39,6 @@ public:
     explicit Links(const AVL_Handle* h) noexcept
         : Links(h->LeftOffset, h->RightOffset, h->BalanceOffset) {}
 
-    // The caller names one offset; the fields follow at pointer spacing, as
-    // in AVL_LinkRecord.
-    static constexpr Links from_base(std::uint16_t o) noexcept {
-        return Links(o, std::uint16_t(o + sizeof(Node)), std::uint16_t(o + 2 * sizeof(Node)));
-    }
-
     Node child(Node n, Side s) const noexcept { return load<Node>(n, off_[ix(s)]); }
     void set_child(Node n, Side s, Node c) const noexcept { store(n, off_[ix(s)], c); }
     Children children(Node n) const noexcept { return {child(n, Side::Left), child(n, Side::Right)}; }

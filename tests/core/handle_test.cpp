@@ -50,7 +50,10 @@ TEST(Handle, LinkBlockIsLaidOutLikeTheLinkRecord) {
     // A record may simply embed an AVL_LinkRecord at the offset it names.
     static_assert(offsetof(AVL_LinkRecord, Right) == sizeof(void*));
     static_assert(offsetof(AVL_LinkRecord, Balance) == 2 * sizeof(void*));
-    constexpr avl::Links L = avl::Links::from_base(0);
+    AVL_Handle* h = AVL_Konstruktor(0, &g_table, 0, AVL_CMP_SignedLong, quiet);
+    ASSERT_NE(h, nullptr);
+    const avl::Links L(h);
+    AVL_Destruktor(h);
     AVL_LinkRecord record{nullptr, nullptr, 0};
     int left = 0, right = 0;
     L.set_child(&record, avl::Side::Left, &left);
