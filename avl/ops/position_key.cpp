@@ -24,27 +24,10 @@ Entry* step(Entry* e, const Children& below, int side) noexcept {
 
 }  // namespace
 
-Entry* make_key(AVL_Handle* h, void* key) noexcept {
-    const Links L(h);
-    const KeyOrder order(h);
-    Entry* const last = stack_last(h);
-    Entry* e = h->Stack;
-    e->Node = h->Root;
-    while (e->Node != nullptr && e != last) {
-        const Children below = L.children(e->Node);
-        const int side = order(e->Node, key);
-        if (side == 0) {
-            e->Direction = kPathEnd;
-            break;
-        }
-        e = step(e, below, side);
-    }
-    return e;
-}
-
-// The first (toward Left) or last record of the run equal to key; without
-// one, the empty place make_key finds.
-Entry* make_run_end(AVL_Handle* h, void* key, Side toward) noexcept {
+// The record equal to key nearest the root (run_end 0), or the first (-1)
+// or last (+1) of the run of equal records; without one, the empty place
+// where key would be inserted.
+Entry* make_equal(AVL_Handle* h, void* key, int run_end) noexcept {
     const Links L(h);
     const KeyOrder order(h);
     Entry* const last = stack_last(h);
@@ -56,7 +39,8 @@ Entry* make_run_end(AVL_Handle* h, void* key, Side toward) noexcept {
         int side = order(e->Node, key);
         if (side == 0) {
             found = e;
-            side = sign(toward);
+            if (run_end == 0) break;
+            side = run_end;  // go on towards the run's end
         }
         e = step(e, below, side);
     }
@@ -114,9 +98,9 @@ using avl::Side;
 
 extern "C" {
 
-AVL_API AVL_StackEntry* AVL_CALL AVL_MakeKey(AVL_Handle* tree, void* key) { return avl::make_key(tree, key); }
-AVL_API AVL_StackEntry* AVL_CALL AVL_MakeFirstKey(AVL_Handle* tree, void* key) { return avl::make_run_end(tree, key, Side::Left); }
-AVL_API AVL_StackEntry* AVL_CALL AVL_MakeLastKey(AVL_Handle* tree, void* key) { return avl::make_run_end(tree, key, Side::Right); }
+AVL_API AVL_StackEntry* AVL_CALL AVL_MakeKey(AVL_Handle* tree, void* key) { return avl::make_equal(tree, key, 0); }
+AVL_API AVL_StackEntry* AVL_CALL AVL_MakeFirstKey(AVL_Handle* tree, void* key) { return avl::make_equal(tree, key, avl::kGoLeft); }
+AVL_API AVL_StackEntry* AVL_CALL AVL_MakeLastKey(AVL_Handle* tree, void* key) { return avl::make_equal(tree, key, avl::kGoRight); }
 AVL_API AVL_StackEntry* AVL_CALL AVL_MakeLess(AVL_Handle* tree, void* key) { return avl::make_gap(tree, key, Side::Right); }
 AVL_API AVL_StackEntry* AVL_CALL AVL_MakeEqualLess(AVL_Handle* tree, void* key) { return avl::make_gap(tree, key, Side::Left); }
 AVL_API AVL_StackEntry* AVL_CALL AVL_MakeBetweenEqualEqual(AVL_Handle* tree, void* low, void* high) {
