@@ -456,7 +456,12 @@ void register_rows() {
                     Row row = peer.*op.row;
                     benchmark::RegisterBenchmark(name.c_str(),
                                                  [row, order, n](benchmark::State& state) { row(state, order, n); })
-                        ->Unit(op.unit);
+                        ->Unit(op.unit)
+                        // On a shared machine the fastest repetition is the one
+                        // least disturbed by neighbours.
+                        ->ComputeStatistics("min", [](const std::vector<double>& v) {
+                            return *std::min_element(v.begin(), v.end());
+                        });
                 }
             }
         }

@@ -27,6 +27,13 @@ constexpr int sign(Side s) noexcept { return s == Side::Left ? -1 : +1; }
 struct Children {
     Node left, right;
     Node toward(int side) const noexcept { return side < 0 ? left : right; }
+    // Starts loading both while the comparator runs; in a tree larger than
+    // the caches the next level's miss then begins a comparison earlier.
+    // Null is skipped: prefetching it costs a page walk at every leaf.
+    void prefetch() const noexcept {
+        if (left) __builtin_prefetch(left);
+        if (right) __builtin_prefetch(right);
+    }
 };
 
 // A record's link block, copied out while the record is away from its place.

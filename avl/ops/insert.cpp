@@ -17,9 +17,9 @@ enum class OnEqual {
 
 namespace {
 
-// From the equal record's entry, records the way to its in-order neighbour
-// on the side its taller subtree is not: the empty place there is where the
-// duplicate goes.  Returns that place's entry, or null when the path would
+// From the equal record's entry, records the way to its in-order neighbour:
+// its predecessor when its right side is the taller, else its successor.
+// The empty place next to that neighbour is where the duplicate goes.  Returns that place's entry, or null when the path would
 // run past the stack.
 Entry* way_to_neighbour(Links L, Entry* e, Entry* last) noexcept {
     const Side first = L.balance(e->Node) > 0 ? Side::Left : Side::Right;
@@ -70,6 +70,7 @@ void* insert(AVL_Handle* h, void* key, void* data, OnEqual policy) noexcept {
     while (e->Node != nullptr) {
         if (e == last) return nullptr;  // deeper than any tree: a damaged shape
         const Children below = L.children(e->Node);
+        below.prefetch();
         int side = order(e->Node, key);
         if (side == 0) {
             if (policy == OnEqual::Beside) {

@@ -36,6 +36,7 @@ Entry* make_equal(AVL_Handle* h, void* key, int run_end) noexcept {
     e->Node = h->Root;
     while (e->Node != nullptr && e != last) {
         const Children below = L.children(e->Node);
+        below.prefetch();
         int side = order(e->Node, key);
         if (side == 0) {
             found = e;

@@ -26,6 +26,7 @@ void* search_key(AVL_Handle* h, void* key) noexcept {
     Node n = h->Root;
     for (int level = 0; n != nullptr && level < kHandleDepth; ++level) {
         const Children below = L.children(n);
+        below.prefetch();
         const int side = order(n, key);
         if (side == 0) return n;
         n = below.toward(side);

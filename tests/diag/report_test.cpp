@@ -289,7 +289,17 @@ struct AnswerCase {
     std::size_t questions;
 };
 
+// Whether this machine can make pseudo-terminals at all (a container may
+// have no /dev/pts).
+bool have_pseudo_terminals() {
+    const int fd = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
 TEST(SysErrorOnTerminal, RetryReturnsCancelExitsOtherAnswersAskAgain) {
+    if (!have_pseudo_terminals()) GTEST_SKIP() << "no pseudo-terminals here: " << std::strerror(errno);
     const AnswerCase cases[] = {
         {"retry", sys_error_112_32, "r\n", kExitedRetry, 1},
         {"upper-case retry", sys_error_112_32, "R\n", kExitedRetry, 1},
