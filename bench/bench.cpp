@@ -194,14 +194,11 @@ struct StdLess {
     bool operator()(int a, const StdValue& b) const { return a < b.key; }
 };
 
-class StdPeer {
+// find, erase, walk and clear over a standard-style ordered container whose
+// values carry an int `key`; the peers differ only in how they insert.
+template <class Set>
+class OrderedPeer {
 public:
-    explicit StdPeer(const std::vector<int>& keys) : keys_(keys) {}
-
-    bool insert(std::size_t i) {
-        set_.insert(StdValue{keys_[i], {}});
-        return true;
-    }
     const void* find(int key) {
         const auto it = set_.find(key);
         return it == set_.end() ? nullptr : &*it;
@@ -214,7 +211,7 @@ public:
     }
     std::size_t walk(long long& sum) {
         std::size_t visited = 0;
-        for (const StdValue& value : set_) {
+        for (const auto& value : set_) {
             sum += value.key;
             ++visited;
         }
@@ -223,9 +220,21 @@ public:
     void clear() { set_.clear(); }
     bool sound(std::size_t expected) { return set_.size() == expected; }
 
+protected:
+    Set set_;
+};
+
+class StdPeer : public OrderedPeer<std::multiset<StdValue, StdLess>> {
+public:
+    explicit StdPeer(const std::vector<int>& keys) : keys_(keys) {}
+
+    bool insert(std::size_t i) {
+        set_.insert(StdValue{keys_[i], {}});
+        return true;
+    }
+
 private:
     const std::vector<int>& keys_;
-    std::multiset<StdValue, StdLess> set_;
 };
 
 // ---- Boost.Intrusive -----------------------------------------------------------
@@ -258,7 +267,7 @@ using BoostAvlSet = bi::avl_multiset<BoostAvlRecord, bi::key_of_value<KeyOf<Boos
 using BoostRbSet = bi::multiset<BoostRbRecord, bi::key_of_value<KeyOf<BoostRbRecord>>>;
 
 template <class Set>
-class IntrusivePeer {
+class IntrusivePeer : public OrderedPeer<Set> {
     using Record = typename Set::value_type;
 
 public:
@@ -267,36 +276,16 @@ public:
     }
     IntrusivePeer(const IntrusivePeer&) = delete;
     IntrusivePeer& operator=(const IntrusivePeer&) = delete;
-    ~IntrusivePeer() { set_.clear(); }
+    // The base's set outlives the records: empty it while they still exist.
+    ~IntrusivePeer() { this->set_.clear(); }
 
     bool insert(std::size_t i) {
-        set_.insert(records_[i]);
+        this->set_.insert(records_[i]);
         return true;
     }
-    const void* find(int key) {
-        const auto it = set_.find(key);
-        return it == set_.end() ? nullptr : &*it;
-    }
-    bool erase(int key) {
-        const auto it = set_.find(key);
-        if (it == set_.end()) return false;
-        set_.erase(it);
-        return true;
-    }
-    std::size_t walk(long long& sum) {
-        std::size_t visited = 0;
-        for (const Record& record : set_) {
-            sum += record.key;
-            ++visited;
-        }
-        return visited;
-    }
-    void clear() { set_.clear(); }
-    bool sound(std::size_t expected) { return set_.size() == expected; }
 
 private:
     std::vector<Record> records_;
-    Set set_;
 };
 
 using BoostAvlPeer = IntrusivePeer<BoostAvlSet>;
