@@ -8,11 +8,14 @@ namespace avl {
 
 namespace {
 
-// The parent's balance after its subtree on the recorded side changed by c.
-int adjust(Links L, const Entry& parent, int c) noexcept {
+// Re-attaches child below the parent on its recorded side and moves the
+// parent's balance by c levels of change on that side; returns the balance.
+// An entry without a side is neither re-attached nor adjusted.
+int carry(Links L, const Entry& parent, Node child, int c) noexcept {
     int b = L.balance(parent.Node);
     if (is_step(parent.Direction)) {
-        b += sign(side_of(parent.Direction)) * c;
+        L.set_child(parent.Node, side_of(parent.Direction), child);
+        b += parent.Direction * c;  // the direction is the side's sign
         L.set_balance(parent.Node, b);
     }
     return b;
@@ -30,8 +33,7 @@ void grow(Links L, Entry* base, Entry* cur) noexcept {
     int c = 1;
     for (; cur != base; --cur) {
         Entry& parent = cur[-1];
-        reattach(L, parent, cur->Node);
-        const int b = adjust(L, parent, c);
+        const int b = carry(L, parent, cur->Node, c);
         if (b == 0) return;
         if (b == 1 || b == -1) {
             if (c == 0) return;
@@ -47,8 +49,7 @@ void shrink(Links L, Entry* base, Entry* cur) noexcept {
     int c = -1;
     for (; cur != base; --cur) {
         Entry& parent = cur[-1];
-        reattach(L, parent, cur->Node);
-        const int b = adjust(L, parent, c);
+        const int b = carry(L, parent, cur->Node, c);
         if (b == 1 || b == -1) return;
         if (b == 0) {
             if (c == 0) return;
