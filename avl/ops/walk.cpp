@@ -70,7 +70,7 @@ Entry* walk_inorder(AVL_Handle* h, Entry* p, Side toward) noexcept {
         }
     }
     // The nearest ancestor whose subtree on the far side holds the place.
-    for (Entry* e = p; e != h->Stack;) {
+    for (Entry* e = p; e > h->Stack;) {
         --e;
         if (e->Direction == sign(opposite(toward))) {
             e->Direction = kPathEnd;
@@ -97,7 +97,7 @@ Entry* walk_succ_preorder(AVL_Handle* h, Entry* p) noexcept {
     }
     // The nearest ancestor whose left subtree holds the place and which has
     // a right subtree still to visit.
-    for (Entry* e = p; e != h->Stack;) {
+    for (Entry* e = p; e > h->Stack;) {
         --e;
         if (e->Direction != kGoLeft) continue;
         if (const Node right = L.child(e->Node, Side::Right); right != nullptr) {

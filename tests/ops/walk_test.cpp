@@ -354,10 +354,17 @@ TEST(Walk, PositionBelowTheBaseEntryReports) {
     Tree t(fixture::kLayouts[1]);
     t.h->Root = fixture::build(t, "4(2(1,3),6(5,-))");
     for (const Walk& w : kWalks) {
-        if (w.function_code == 0) continue;  // the in-order walks have no error
         SCOPED_TRACE(w.name);
         fixture::reports.clear();
         AVL_MakeMin(t.h);
+        if (w.function_code == 0) {
+            // The in-order walks report nothing: they end, and read nothing
+            // below the sentinel (the sanitizers see the block's start).
+            EXPECT_EQ(w.step(t.h, t.h->Stack - 1), t.h->Stack);
+            EXPECT_EQ(t.h->Stack->Node, nullptr);
+            EXPECT_TRUE(fixture::reports.empty());
+            continue;
+        }
         EXPECT_EQ(w.step(t.h, t.h->Stack - 1), nullptr);
         EXPECT_EQ(fixture::reports, (std::vector<Report>{{w.function_code, 24}}));
         EXPECT_EQ(fixture::check_path(t.h, AVL_MakeRoot(t.h), End::Record), "");  // sentinel intact
