@@ -3,16 +3,11 @@
 // a level number there), so they end any position held on it.  On a damaged
 // tree every walk stays inside the stack and ends: no sound tree of 32-bit
 // record count is deeper than the stack, so deeper places are not entered.
-#include "core/path.hpp"
+#include "diag/measure.hpp"
 #include "diag/report.hpp"
 
 namespace avl {
 
-namespace {
-
-// The height, read off the balances: the descent takes the lower subtree at
-// every record, counting the taller side's extra level.  A balance outside
-// -1..+1 ends the descent there (the answer is then a lower bound).
 std::int32_t max_depth(Links L, Node n) noexcept {
     std::int32_t height = 0;
     for (int level = 0; n != nullptr && level <= kHandleDepth; ++level) {
@@ -23,6 +18,8 @@ std::int32_t max_depth(Links L, Node n) noexcept {
     }
     return height;
 }
+
+namespace {
 
 std::uint32_t count_nodes(Links L, Entry* base, Node root) noexcept {
     if (root == nullptr) return 0;

@@ -21,15 +21,19 @@ int rotate(Links L, Side heavy, Node& root) noexcept;
 
 // Repairs the record in root whatever its height difference, leaving every
 // balance in -1..+1; root receives the new subtree root.  Writes one scratch
-// entry from scratch on per rotation of its descent.  Returns the height of
-// the repaired subtree minus the record's height before (0 or -1 for a
-// difference of two or more, 0 with nothing done for -1..+1).
-int rebalance(Links L, Entry* scratch, Node& root) noexcept;
+// entry from scratch on per rotation of its descent, never past last (a
+// sound tree never needs that many; a damaged one is left part-repaired).
+// Returns the height of the repaired subtree minus the record's height
+// before (0 or -1 for a difference of two or more, 0 with nothing done for
+// -1..+1).
+int rebalance(Links L, Entry* scratch, Entry* last, Node& root) noexcept;
 
 // Walks the path from top back to base, re-attaching each subtree to its
 // parent and carrying change (the height change of the subtree at top) up
-// until it dies out.  The caller then reads the new root in base->Node.
-void retrace(Links L, Entry* base, Entry* top, int change) noexcept;
+// until it dies out.  Repairs of several levels use the entries from the
+// parent's on as scratch, never past last.  The caller then reads the new
+// root in base->Node.
+void retrace(Links L, Entry* base, Entry* top, Entry* last, int change) noexcept;
 
 // Takes the record whose link block is saved in links out of the subtree at
 // entry, putting its replacement (or null) into entry->Node; the entries

@@ -8,27 +8,28 @@
 
 namespace avl {
 
-int rebalance(Links L, Entry* scratch, Node& root) noexcept {
+int rebalance(Links L, Entry* scratch, Entry* last, Node& root) noexcept {
     const int k = L.balance(root);
-    if (k >= -2 && k <= 2) {
-        if (k == 2) return rotate(L, Side::Right, root);
-        if (k == -2) return rotate(L, Side::Left, root);
-        return 0;
-    }
     const Side heavy = k > 0 ? Side::Right : Side::Left;
+    if (k >= -1 && k <= 1) return 0;
+    if (k == 2 || k == -2 || scratch > last) return rotate(L, heavy, root);
     const Side light = opposite(heavy);
     const int s = sign(heavy);
     const Node x = root;
 
     // Descent: each rotation hangs x one level lower, below the new root it
-    // records in the next scratch entry with its height change.
+    // records in the next scratch entry with its height change.  A rotation
+    // that cannot be made (a damaged tree whose balances lie) ends it.
     Entry* w = scratch;
     do {
         Node top = x;
-        w->Direction = rotate(L, heavy, top);
+        const int change = rotate(L, heavy, top);
+        if (top == x) break;
+        w->Direction = change;
         w->Node = top;
         ++w;
-    } while (s * L.balance(x) > 1);
+    } while (w <= last && s * L.balance(x) > 1);
+    if (w == scratch) return 0;
 
     // Climb: c is how much lower the subtree below the current root is than
     // its balance assumed; it is 0 or -1 whenever a level is entered.
@@ -61,7 +62,7 @@ int rebalance(Links L, Entry* scratch, Node& root) noexcept {
 
 std::int16_t AVL_Rebalance(AVL_Handle* tree, AVL_StackEntry* scratch, void** root, void** node) {
     avl::Node a = *node;
-    const int change = avl::rebalance(avl::Links(tree), scratch, a);
+    const int change = avl::rebalance(avl::Links(tree), scratch, avl::stack_last(tree), a);
     *root = *node = a;
     return static_cast<std::int16_t>(change);
 }

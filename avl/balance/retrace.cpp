@@ -62,7 +62,7 @@ void shrink(Links L, Entry* base, Entry* cur) noexcept {
 // Shrink by several levels: each parent may end up any number of levels out
 // of balance, so each is repaired by the full rebalance, using its own entry
 // and those above as scratch (the walk only reads entries below).
-void shrink_levels(Links L, Entry* base, Entry* cur, int c) noexcept {
+void shrink_levels(Links L, Entry* base, Entry* cur, Entry* last, int c) noexcept {
     for (; cur != base; --cur) {
         Entry& parent = cur[-1];
         reattach(L, parent, cur->Node);
@@ -73,13 +73,13 @@ void shrink_levels(Links L, Entry* base, Entry* cur, int c) noexcept {
         L.set_balance(parent.Node, old + path * c);
         // The parent itself is one level lower when the shrinking side was
         // its taller one.
-        c = rebalance(L, &parent, parent.Node) - (old * path > 0 ? 1 : 0);
+        c = rebalance(L, &parent, last, parent.Node) - (old * path > 0 ? 1 : 0);
     }
 }
 
 }  // namespace
 
-void retrace(Links L, Entry* base, Entry* top, int change) noexcept {
+void retrace(Links L, Entry* base, Entry* top, Entry* last, int change) noexcept {
     if (change > 0)
         grow(L, base, top);
     else if (change == 0) {
@@ -87,11 +87,11 @@ void retrace(Links L, Entry* base, Entry* top, int change) noexcept {
     } else if (change == -1)
         shrink(L, base, top);
     else
-        shrink_levels(L, base, top, change);
+        shrink_levels(L, base, top, last, change);
 }
 
 }  // namespace avl
 
 void AVL_RetracePfad(AVL_Handle* tree, AVL_StackEntry* base, AVL_StackEntry* top, std::int16_t change) {
-    avl::retrace(avl::Links(tree), base, top, change);
+    avl::retrace(avl::Links(tree), base, top, avl::stack_last(tree), change);
 }

@@ -21,6 +21,7 @@ int rotate(Links L, Side heavy, Node& root) noexcept {
     const int s = sign(heavy);
     const Node a = root;
     const Node b = L.child(a, heavy);
+    if (b == nullptr) return 0;  // a balance that lies about an empty side
     const int k = s * L.balance(a);  // 2 or more
     const int kb = s * L.balance(b);
 
@@ -35,6 +36,7 @@ int rotate(Links L, Side heavy, Node& root) noexcept {
     if (kb != -1) return 0;
 
     const Node c = L.child(b, light);
+    if (c == nullptr) return 0;
     const int kc = s * L.balance(c);
     L.set_child(a, heavy, L.child(c, light));
     L.set_child(b, light, L.child(c, heavy));

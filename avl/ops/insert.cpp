@@ -50,7 +50,7 @@ void* settle_equal(AVL_Handle* h, Links L, Entry* e, void* key, void* data) noex
 void* take_equal(AVL_Handle* h, Links L, Entry* e) noexcept {
     const Node found = e->Node;
     LinkCopy links = L.save(found);
-    retrace(L, h->Stack, e, unlink_path(L, e, stack_last(h), links));
+    retrace(L, h->Stack, e, stack_last(h), unlink_path(L, e, stack_last(h), links));
     h->Root = h->Stack->Node;
     return found;
 }
@@ -97,7 +97,7 @@ void* insert(AVL_Handle* h, void* key, void* data, OnEqual policy) noexcept {
     const Node record = h->Virtuals->Malloc(key, data);
     if (record == nullptr) return nullptr;
     e->Node = record;
-    retrace(L, base, e, +1);
+    retrace(L, base, e, last, +1);
     h->Root = base->Node;
     return policy == OnEqual::Take ? nullptr : record;
 }

@@ -24,9 +24,6 @@ Entry* step(Entry* e, const Children& below, int side) noexcept {
 
 }  // namespace
 
-// The record equal to key nearest the root (run_end 0), or the first (-1)
-// or last (+1) of the run of equal records; without one, the empty place
-// where key would be inserted.
 Entry* make_equal(AVL_Handle* h, void* key, int run_end) noexcept {
     const Links L(h);
     const KeyOrder order(h);
@@ -50,26 +47,27 @@ Entry* make_equal(AVL_Handle* h, void* key, int run_end) noexcept {
     return found;
 }
 
-// The gap before the run equal to key (ties go Right, after the gap) or
-// after it (ties go Left, before the gap).
-Entry* make_gap(AVL_Handle* h, void* key, Side ties) noexcept {
+Entry* make_gap(AVL_Handle* h, Entry* start, Node root, void* key, Side ties) noexcept {
     const Links L(h);
     const KeyOrder order(h);
     Entry* const last = stack_last(h);
-    Entry* e = h->Stack;
-    e->Node = h->Root;
-    if (e->Node == nullptr) return e;
+    Entry* e = start;
+    e->Node = root;
+    if (root == nullptr) return e;
+    // Invariant: e holds a record of the descent; the entries from start to
+    // e hold the records above it with the sides taken.
     for (;;) {
         const Children below = L.children(e->Node);
         int side = order(e->Node, key);
         if (side == 0) side = -sign(ties);
-        Entry* next = step(e, below, side);
-        if (next->Node == nullptr || next == last) return e;
-        e = next;
+        e->Direction = side;
+        if (e == last) return e;  // deeper than any tree: a damaged shape
+        const Node next = e[1].Node = below.toward(side);
+        if (next == nullptr) return e;  // the null above marks the gap
+        ++e;
     }
 }
 
-// The split node of [low, high] (inclusive) or (low, high).
 Entry* make_between(AVL_Handle* h, void* low, void* high, bool inclusive) noexcept {
     const Links L(h);
     const KeyOrder order(h);
@@ -102,8 +100,8 @@ extern "C" {
 AVL_API AVL_StackEntry* AVL_CALL AVL_MakeKey(AVL_Handle* tree, void* key) { return avl::make_equal(tree, key, 0); }
 AVL_API AVL_StackEntry* AVL_CALL AVL_MakeFirstKey(AVL_Handle* tree, void* key) { return avl::make_equal(tree, key, avl::kGoLeft); }
 AVL_API AVL_StackEntry* AVL_CALL AVL_MakeLastKey(AVL_Handle* tree, void* key) { return avl::make_equal(tree, key, avl::kGoRight); }
-AVL_API AVL_StackEntry* AVL_CALL AVL_MakeLess(AVL_Handle* tree, void* key) { return avl::make_gap(tree, key, Side::Right); }
-AVL_API AVL_StackEntry* AVL_CALL AVL_MakeEqualLess(AVL_Handle* tree, void* key) { return avl::make_gap(tree, key, Side::Left); }
+AVL_API AVL_StackEntry* AVL_CALL AVL_MakeLess(AVL_Handle* tree, void* key) { return avl::make_gap(tree, tree->Stack, tree->Root, key, Side::Right); }
+AVL_API AVL_StackEntry* AVL_CALL AVL_MakeEqualLess(AVL_Handle* tree, void* key) { return avl::make_gap(tree, tree->Stack, tree->Root, key, Side::Left); }
 AVL_API AVL_StackEntry* AVL_CALL AVL_MakeBetweenEqualEqual(AVL_Handle* tree, void* low, void* high) {
     return avl::make_between(tree, low, high, true);
 }

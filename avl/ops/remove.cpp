@@ -11,7 +11,7 @@ namespace {
 // Unlinks the record whose links are saved (the caller may have released
 // it already) and repairs the path back to the root.
 void unlink_at(AVL_Handle* h, Links L, Entry* e, LinkCopy& links) noexcept {
-    retrace(L, h->Stack, e, unlink_path(L, e, stack_last(h), links));
+    retrace(L, h->Stack, e, stack_last(h), unlink_path(L, e, stack_last(h), links));
     h->Root = h->Stack->Node;
 }
 
@@ -36,7 +36,7 @@ void del_path(AVL_Handle* h, Entry* e, void* key, void* data) noexcept {
     if (e->Node == nullptr) {
         unlink_at(h, L, e, links);
     } else {
-        retrace(L, h->Stack, e, 0);
+        retrace(L, h->Stack, e, stack_last(h), 0);
         h->Root = h->Stack->Node;
     }
 }

@@ -262,6 +262,56 @@ AVL_API void *AVL_CALL AVL_GetMax(AVL_Handle *tree);
 AVL_API void AVL_CALL AVL_DelMin(AVL_Handle *tree, void *data);
 AVL_API void AVL_CALL AVL_DelMax(AVL_Handle *tree, void *data);
 
+/* ---- range extraction and join -------------------------------------------
+ * Each cuts the records of a key range out of the tree in time proportional
+ * to its height and returns them as a separate balanced tree (its root,
+ * null when empty), which belongs to no handle: install it as the Root of a
+ * handle with the same link offset and comparator (AVL_Copy makes one), or
+ * join it into a tree.  No callback is called.  "Equal" names the ends
+ * whose records equal to the key go along with the range. */
+/* record < key / record <= key; the rest stays. */
+AVL_API void *AVL_CALL AVL_GetLess(AVL_Handle *tree, void *key);
+AVL_API void *AVL_CALL AVL_GetEqualLess(AVL_Handle *tree, void *key);
+/* record > key / record >= key; the rest stays. */
+AVL_API void *AVL_CALL AVL_GetGreater(AVL_Handle *tree, void *key);
+AVL_API void *AVL_CALL AVL_GetEqualGreater(AVL_Handle *tree, void *key);
+/* record == key / low <= record <= high / low < record < high. */
+AVL_API void *AVL_CALL AVL_GetBetweenKey(AVL_Handle *tree, void *key);
+AVL_API void *AVL_CALL AVL_GetBetweenEqualEqual(AVL_Handle *tree, void *low, void *high);
+AVL_API void *AVL_CALL AVL_GetBetweenGreaterLess(AVL_Handle *tree, void *low, void *high);
+/* The complements: record != key / record <= low or record >= high /
+ * record < low or record > high; the range's records stay. */
+AVL_API void *AVL_CALL AVL_GetOutsideKey(AVL_Handle *tree, void *key);
+AVL_API void *AVL_CALL AVL_GetOutsideEqualEqual(AVL_Handle *tree, void *low, void *high);
+AVL_API void *AVL_CALL AVL_GetOutsideLessGreater(AVL_Handle *tree, void *low, void *high);
+/* Joins the tree at other, whose records all lie after (ConcatLess) or
+ * before (ConcatGreater) the handle's, into the handle's tree; the order is
+ * not checked and no key is compared.  A null other changes nothing; into
+ * an empty handle, other becomes its tree. */
+AVL_API void AVL_CALL AVL_ConcatLess(AVL_Handle *tree, void *other);
+AVL_API void AVL_CALL AVL_ConcatGreater(AVL_Handle *tree, void *other);
+
+/* ---- range deletion --------------------------------------------------------
+ * As the extractions, but the records of the range are destroyed: each is
+ * passed once to Kill(record, data), after the tree has read all it needs
+ * from it, so Kill may free it.  Kill must not use this handle.  The cost is
+ * the height plus the records destroyed. */
+AVL_API void AVL_CALL AVL_DelLess(AVL_Handle *tree, void *key, void *data);
+AVL_API void AVL_CALL AVL_DelEqualLess(AVL_Handle *tree, void *key, void *data);
+AVL_API void AVL_CALL AVL_DelGreater(AVL_Handle *tree, void *key, void *data);
+AVL_API void AVL_CALL AVL_DelEqualGreater(AVL_Handle *tree, void *key, void *data);
+AVL_API void AVL_CALL AVL_DelBetweenKey(AVL_Handle *tree, void *key, void *data);
+AVL_API void AVL_CALL AVL_DelBetweenEqualEqual(AVL_Handle *tree, void *low, void *high, void *data);
+AVL_API void AVL_CALL AVL_DelBetweenGreaterLess(AVL_Handle *tree, void *low, void *high, void *data);
+/* Destroys record != key / record <= low or >= high / record < low or
+ * > high: the records after the range first, then those before it. */
+AVL_API void AVL_CALL AVL_DelOutsideKey(AVL_Handle *tree, void *key, void *data);
+AVL_API void AVL_CALL AVL_DelOutsideEqualEqual(AVL_Handle *tree, void *low, void *high, void *data);
+AVL_API void AVL_CALL AVL_DelOutsideLessGreater(AVL_Handle *tree, void *low, void *high, void *data);
+/* Destroys every record, each before its subtrees; the handle stays usable
+ * and empty. */
+AVL_API void AVL_CALL AVL_DelTree(AVL_Handle *tree, void *data);
+
 /* ---- measures --------------------------------------------------------------
  * Read-only.  All but AVL_MaxDeepth use the path stack as work memory, so
  * they end any position held on it. */

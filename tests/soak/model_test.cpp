@@ -2,17 +2,9 @@
 // tree after every step.  AVLPATH_SOAK=k runs k times as many operations.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "support/model.hpp"
 
 namespace {
-
-int soak_scale() {
-    const char* s = std::getenv("AVLPATH_SOAK");
-    const int k = s ? std::atoi(s) : 1;
-    return k > 0 ? k : 1;
-}
 
 struct Size {
     int records;     // the tree grows to this size, then mixed operations run
@@ -31,7 +23,7 @@ void run(fixture::ModelTree& m, const Size& size, bool removals, bool walks) {
         }
     }
     ASSERT_EQ(m.check(), "");
-    const int ops = size.mixed * soak_scale();
+    const int ops = size.mixed * fixture::soak_scale();
     for (int i = 0; i < ops; ++i) {
         const std::string done = removals ? m.step(key_space) : m.insert_step(static_cast<int>(std::rand() % key_space));
         ASSERT_EQ(done, "") << "step " << i;

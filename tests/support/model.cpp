@@ -1,9 +1,16 @@
 #include "support/model.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace fixture {
+
+int soak_scale() {
+    const char* s = std::getenv("AVLPATH_SOAK");
+    const int k = s ? std::atoi(s) : 1;
+    return k > 0 ? k : 1;
+}
 
 namespace {
 
@@ -18,21 +25,31 @@ Node moved_copy(Callbacks& c, Node record) {
     return copy;
 }
 
-void* AVL_CALL model_malloc(void*, void* data) { return ctx(data).fresh; }
+void* AVL_CALL model_malloc(void*, void* data) {
+    ++ctx(data).calls;
+    return ctx(data).fresh;
+}
 void* AVL_CALL model_realloc(void* record, void*, void* data) {
+    ++ctx(data).calls;
     return ctx(data).move ? moved_copy(ctx(data), record) : record;
 }
 void* AVL_CALL model_free(void* record, void*, void* data) {
     Callbacks& c = ctx(data);
+    ++c.calls;
     if (c.keep) return record;
     return c.move ? moved_copy(c, record) : nullptr;
+}
+void AVL_CALL model_kill(void* record, void* data) {
+    ++ctx(data).calls;
+    ctx(data).killed.push_back(record);
 }
 
 }  // namespace
 
 ModelTree::ModelTree(Layout layout, std::uint32_t seed) : tree_(layout), rng_(seed) {
     cb_.records = &tree_.records;
-    table_ = AVL_VirtualTable{model_malloc, model_realloc, model_free, AVL_Kill_Ret};
+    table_ = AVL_VirtualTable{model_malloc, model_realloc, model_free, model_kill};
+    reports.clear();
     tree_.h->Virtuals = &table_;
 }
 
@@ -55,6 +72,7 @@ std::string ModelTree::check() const {
     if (!std::equal(keys.begin(), keys.end(), keys_.begin(), keys_.end()))
         return "in-order keys differ from the model's";
     if (v.inorder.size() != live_.size()) return "the tree holds more or fewer records than the model";
+    if (!reports.empty()) return "an error was reported on a sound tree";
     for (Node n : v.inorder)
         if (live_.count(n) == 0) return "the tree holds a record the model does not";
     return {};
@@ -111,7 +129,7 @@ std::string ModelTree::check_walks() {
 
 std::string ModelTree::insert_step(int key) {
     AVL_Handle* h = tree_.h;
-    const bool present = keys_.count(key) != 0;
+    const bool present = keys_.find(key) != keys_.end();
     auto returned_equal = [&](Node r) {
         return r != nullptr && live_.count(r) && tree_.records.key(r) == key;
     };
@@ -178,7 +196,7 @@ std::string ModelTree::insert_step(int key) {
 
 std::string ModelTree::remove_step(int key) {
     AVL_Handle* h = tree_.h;
-    const bool present = keys_.count(key) != 0;
+    const bool present = keys_.find(key) != keys_.end();
     const std::vector<Node> inorder = validate(tree_).inorder;
     const unsigned pick = rng_() % 8;
     if (pick < 6) {

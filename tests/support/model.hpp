@@ -15,6 +15,10 @@
 
 namespace fixture {
 
+// How many times the default number of random operations to run: AVLPATH_SOAK,
+// 1 when unset.
+int soak_scale();
+
 // What the node callbacks of a model tree do; passed as their data argument.
 struct Callbacks {
     Node fresh = nullptr;       // what Malloc hands over
@@ -22,6 +26,8 @@ struct Callbacks {
     bool keep = false;          // Free keeps the record
     Records* records = nullptr;
     std::vector<Node> moved;    // copies made, newest last
+    std::vector<Node> killed;   // records passed to Kill, in order
+    long calls = 0;             // calls of any node callback
 };
 
 class ModelTree {
@@ -46,6 +52,10 @@ public:
     std::string insert_step(int key);
     // Removal by position, and of the first and last record.
     std::string remove_step(int key);
+    // One range extraction (one-sided, between or outside bounds drawn from
+    // low..high), checked against the model's partition and then joined back
+    // (or, now and then, kept apart); or one range deletion through Kill.
+    std::string range_step(int low, int high);
 
 private:
     void add(Node n) {
@@ -53,6 +63,8 @@ private:
         live_.insert(n);
     }
     std::string forget(Node n);  // a record the tree gave back or let go
+    std::string extract_step(int k1, int k2, const std::vector<Node>& before);
+    std::string delete_step(int k1, int k2, const std::vector<Node>& before);
     Node fresh(int key);
 
     Tree tree_;

@@ -98,8 +98,10 @@ Verdict validate(const avl::Links& L, Node root, const Records* records) {
     return v;
 }
 
-Verdict validate(const Tree& t) {
-    Verdict v = validate(t.links(), t.h->Root, &t.records);
+Verdict validate(const Tree& t) { return validate(t, t.h->Root); }
+
+Verdict validate(const Tree& t, Node root) {
+    Verdict v = validate(t.links(), root, &t.records);
     for (std::size_t i = 0; v && i < v.inorder.size(); ++i) {
         if (!t.records.intact(v.inorder[i]))
             v.problem = name_of(&t.records, v.inorder[i]) + ": bytes outside its link block changed";

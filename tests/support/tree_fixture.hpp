@@ -92,8 +92,10 @@ struct Verdict {
 // against it and its range, bounds the depth (so a cycle is reported), and
 // collects the in-order sequence.  Names the first bad record.
 Verdict validate(const avl::Links& L, Node root, const Records* records = nullptr);
-// As validate, also checking that keys ascend and guard bytes are intact.
+// As validate, also checking that keys ascend and guard bytes are intact:
+// the handle's tree, or a tree of its records at root (a piece cut out).
 Verdict validate(const Tree& t);
+Verdict validate(const Tree& t, Node root);
 
 std::vector<int> keys_of(const Records& r, const std::vector<Node>& nodes);
 

@@ -1,0 +1,167 @@
+// Destroying records through the Kill callback: everything on one side of a
+// key, between or outside two keys, or the whole tree.  A one-sided deletion
+// works along one descent, destroying the subtrees that hang off it on the
+// doomed side and rebuilding the kept records level by level from height
+// deficits; its cost is the height plus the records destroyed.  No record
+// is read after its Kill returns, since Kill may release it.
+#include "diag/report.hpp"
+#include "ops/range.hpp"
+
+namespace avl {
+
+void del_subtree(AVL_Handle* h, Entry* work, Node root, void* data) noexcept {
+    Entry* const last = stack_last(h);
+    if (root == nullptr || work > last) return;
+    const Links L(h);
+    const auto kill = h->Virtuals->Kill;
+    // The entries from work to top hold the records still to destroy; a
+    // record at depth d leaves at most d others waiting, so a subtree of
+    // height k needs k entries.
+    Entry* top = work;
+    top->Node = root;
+    while (top >= work) {
+        const Node doomed = top->Node;
+        --top;
+        const Children below = L.children(doomed);
+        kill(doomed, data);
+        for (const Node c : {below.left, below.right})
+            if (c != nullptr && top != last) (++top)->Node = c;
+    }
+}
+
+/* One level, drawn for DelLess (doomed = Left).  The path went right at N:
+   N and its left subtree x are destroyed, and the kept tree from below now
+   stands for all of N's subtree, one level more (two when N leaned left).
+   The path went left at N: N stays, with the kept tree as its left child;
+   when that is lower than N's old left subtree, N is rebalanced.
+
+          N   path right:  kill x, kill N        N   path left:      N
+         / \                                    / \                 / \
+        x   kept                             (path) y    ->      kept  y   */
+Node del_path(AVL_Handle* h, Entry* start, Entry* end, Side doomed, int& deficit, void* data) noexcept {
+    deficit = 0;
+    if (end->Node == nullptr) return nullptr;
+    const Links L(h);
+    Entry* const last = stack_last(h);
+    const int into_doomed = sign(doomed);  // the path goes on into the doomed side: N stays
+    Node kept = nullptr;
+    // Invariant: kept holds the remaining records of the subtree below e,
+    // balanced, deficit levels lower than that subtree.
+    for (Entry* e = end;; --e) {
+        int dir = e->Direction;
+        if (dir == kPathEnd) {
+            report(h, doomed == Side::Left ? FuncCode::DelLessPath : FuncCode::DelGreaterPath, ErrCode::NoDirection);
+            dir = -into_doomed;
+        }
+        const Node n = e->Node;
+        const int b = L.balance(n);
+        if (dir == -into_doomed) {
+            del_subtree(h, e + 1, L.child(n, doomed), data);
+            deficit -= b == into_doomed ? 2 : 1;
+            h->Virtuals->Kill(n, data);
+        } else if (dir == into_doomed) {
+            L.set_child(n, doomed, kept);
+            if (deficit < 0) {
+                L.set_balance(n, b + into_doomed * deficit);
+                deficit = rebalance(L, e, last, e->Node) - (b == into_doomed ? 1 : 0);
+            }
+            kept = e->Node;
+        }
+        if (e == start) return kept;
+    }
+}
+
+namespace {
+
+// Destroys the records on side doomed of the gap at key; ties says on which
+// side of the gap records equal to key lie.
+void del_at_key(AVL_Handle* h, void* key, Side ties, Side doomed, void* data) noexcept {
+    Entry* const base = h->Stack;
+    int deficit = 0;
+    h->Root = del_path(h, base, make_gap(h, base, h->Root, key, ties), doomed, deficit, data);
+}
+
+// The anchor goes first, then the range's part of its right subtree, then
+// that of its left one; the kept pieces are joined in the anchor's place.
+void del_range(AVL_Handle* h, const Range& range, void* data) noexcept {
+    const Links L(h);
+    Entry* const e = range.anchor(h);
+    const Node anchor = e->Node;
+    if (anchor == nullptr) return;
+    LinkCopy kept = L.save(anchor);
+    h->Virtuals->Kill(anchor, data);
+    int deficit[2] = {0, 0};
+    for (const Side s : {Side::Right, Side::Left}) {
+        Node& piece = child_of(kept, s);
+        piece = del_path(h, e, range.cut(h, e, piece, s), opposite(s), deficit[ix(s)], data);
+    }
+    const int change = join_path(h, e, kept, deficit[0], deficit[1]);
+    retrace(L, h->Stack, e, stack_last(h), change);
+    h->Root = h->Stack->Node;
+}
+
+// The records outside the range go, the upper ones first.
+void del_outside(AVL_Handle* h, const Range& range, void* data) noexcept {
+    for (const Side s : {Side::Right, Side::Left}) del_at_key(h, range.bound[ix(s)], range.ties(s), s, data);
+}
+
+}  // namespace
+
+}  // namespace avl
+
+using avl::Bounds;
+using avl::Side;
+
+void* AVL_DelLessPfad(AVL_Handle* tree, AVL_StackEntry* start, AVL_StackEntry* end, std::int16_t* deficit, void* data) {
+    int d = 0;
+    void* kept = avl::del_path(tree, start, end, Side::Left, d, data);
+    *deficit = static_cast<std::int16_t>(d);
+    return kept;
+}
+
+void* AVL_DelGreaterPfad(AVL_Handle* tree, AVL_StackEntry* start, AVL_StackEntry* end, std::int16_t* deficit,
+                         void* data) {
+    int d = 0;
+    void* kept = avl::del_path(tree, start, end, Side::Right, d, data);
+    *deficit = static_cast<std::int16_t>(d);
+    return kept;
+}
+
+void AVL_DelSubTree(AVL_Handle* tree, AVL_StackEntry* work, void* root, void* data) {
+    avl::del_subtree(tree, work, root, data);
+}
+
+extern "C" {
+
+AVL_API void AVL_CALL AVL_DelLess(AVL_Handle* tree, void* key, void* data) { avl::del_at_key(tree, key, Side::Right, Side::Left, data); }
+AVL_API void AVL_CALL AVL_DelEqualLess(AVL_Handle* tree, void* key, void* data) {
+    avl::del_at_key(tree, key, Side::Left, Side::Left, data);
+}
+AVL_API void AVL_CALL AVL_DelGreater(AVL_Handle* tree, void* key, void* data) {
+    avl::del_at_key(tree, key, Side::Left, Side::Right, data);
+}
+AVL_API void AVL_CALL AVL_DelEqualGreater(AVL_Handle* tree, void* key, void* data) {
+    avl::del_at_key(tree, key, Side::Right, Side::Right, data);
+}
+AVL_API void AVL_CALL AVL_DelBetweenKey(AVL_Handle* tree, void* key, void* data) { avl::del_range(tree, avl::key_range(key), data); }
+AVL_API void AVL_CALL AVL_DelBetweenEqualEqual(AVL_Handle* tree, void* low, void* high, void* data) {
+    avl::del_range(tree, {{low, high}, Bounds::Closed}, data);
+}
+AVL_API void AVL_CALL AVL_DelBetweenGreaterLess(AVL_Handle* tree, void* low, void* high, void* data) {
+    avl::del_range(tree, {{low, high}, Bounds::Open}, data);
+}
+AVL_API void AVL_CALL AVL_DelOutsideKey(AVL_Handle* tree, void* key, void* data) { avl::del_outside(tree, avl::key_range(key), data); }
+// Keeps low < record < high.
+AVL_API void AVL_CALL AVL_DelOutsideEqualEqual(AVL_Handle* tree, void* low, void* high, void* data) {
+    avl::del_outside(tree, {{low, high}, Bounds::Open}, data);
+}
+// Keeps low <= record <= high.
+AVL_API void AVL_CALL AVL_DelOutsideLessGreater(AVL_Handle* tree, void* low, void* high, void* data) {
+    avl::del_outside(tree, {{low, high}, Bounds::Closed}, data);
+}
+AVL_API void AVL_CALL AVL_DelTree(AVL_Handle* tree, void* data) {
+    avl::del_subtree(tree, tree->Stack, tree->Root, data);
+    tree->Root = nullptr;
+}
+
+}  // extern "C"
