@@ -18,8 +18,7 @@ namespace {
 
 constexpr std::size_t kCell = 3;
 // Room for the callback's text, and for a drawing: the deepest position
-// (kHandleDepth levels) takes 3 * 46 + 8 characters with the longest marker,
-// "+-32768+".
+// takes kHandleDepth cells and the longest marker, "+-32768+".
 constexpr std::size_t kTreeText = 268;
 constexpr std::size_t kListText = 84;
 constexpr std::size_t kPrefix = 252;
