@@ -1,5 +1,6 @@
 // The link accessor layer: the only code that knows where a record keeps its
-// left link, right link and balance.  Every other file goes through Links.
+// left link, right link and balance.  Every other file goes through Links
+// (and the list's records through ListLinks, built on the same field access).
 #pragma once
 
 #include <cstddef>
@@ -36,6 +37,21 @@ struct Children {
     }
 };
 
+// A field at a byte offset inside a record.  Offsets are the caller's choice,
+// so nothing promises alignment; memcpy is always defined and compiles to a
+// single load or store.  Only the link accessors (Links here, ListLinks for
+// the list) call these.
+template <class T>
+T load(Node n, std::uint16_t off) noexcept {
+    T v;
+    std::memcpy(&v, static_cast<const unsigned char*>(n) + off, sizeof v);
+    return v;
+}
+template <class T>
+void store(Node n, std::uint16_t off, T v) noexcept {
+    std::memcpy(static_cast<unsigned char*>(n) + off, &v, sizeof v);
+}
+
 // A record's link block, copied out while the record is away from its place.
 using LinkCopy = AVL_LinkRecord;
 
@@ -63,19 +79,6 @@ public:
     }
 
 private:
-    // Offsets are the caller's choice, so nothing promises alignment; memcpy
-    // is always defined and compiles to a single load or store.
-    template <class T>
-    static T load(Node n, std::uint16_t off) noexcept {
-        T v;
-        std::memcpy(&v, static_cast<const unsigned char*>(n) + off, sizeof v);
-        return v;
-    }
-    template <class T>
-    static void store(Node n, std::uint16_t off, T v) noexcept {
-        std::memcpy(static_cast<unsigned char*>(n) + off, &v, sizeof v);
-    }
-
     std::uint16_t off_[2];
     std::uint16_t bal_;
 };

@@ -1,4 +1,5 @@
-/* avlpath: error reporting shared by the tree and the list.
+/* avlpath: what the tree and the list share: the calling convention, error
+ * reporting, and the text callback of the writers.
  *
  * Operations that meet a damaged state report it to their handle's error
  * handler as (function code, error code) and then go on as documented; the
@@ -31,6 +32,13 @@ extern "C" {
 
 /* Receives (function code, error code); nothing reads what it does. */
 typedef void (AVL_CALL *AVL_ErrorFunc)(int32_t function_code, int32_t error_code);
+
+/* The text of one record for AVL_TreeWrite and LIST_Write: called as
+ * (buffer, record, user) with a buffer the callback may format into (268
+ * bytes for a tree, 84 for a list) and the writer's user argument, it
+ * returns the record's zero-terminated text, or null to leave the record
+ * out of the listing. */
+typedef const char *(AVL_CALL *AVL_TextFunc)(char *buffer, void *record, void *user);
 
 /* The default handler: sounds the bell, shows a caption with the time and a
  * message naming both codes, and asks Retry or Cancel.  Returns only on

@@ -11,6 +11,7 @@
 #define AVLPATH_TREE_H
 
 #include <stdint.h>
+#include <stdio.h>
 
 #include "error.h"
 
@@ -323,6 +324,29 @@ AVL_API int16_t AVL_CALL AVL_MinDeepth(AVL_Handle *tree);
 AVL_API uint32_t AVL_CALL AVL_CountNode(AVL_Handle *tree);
 /* 1 when every balance is -1, 0 or +1 and agrees with the real heights. */
 AVL_API int32_t AVL_CALL AVL_CheckBalance(AVL_Handle *tree);
+
+/* ---- printing ----------------------------------------------------------------
+ * A drawing of a record's place: one 3-character cell per level above it,
+ * "|  " where the path from the root turns and "   " elsewhere, then the
+ * marker "+%2.1d+" with the record's balance.  Printed beside an in-order
+ * walk, the drawings show the tree on its side. */
+/* Writes the drawing of position into buffer, which must hold 3k + 5 bytes
+ * for a position k levels below the root (the text is cut to that size when
+ * a damaged balance makes the marker longer).  A null buffer returns a new
+ * text of the full drawing, to release with free().  A position holding no
+ * record gets its cells alone.  Null for an empty tree or when out of
+ * memory. */
+AVL_API char *AVL_CALL AVL_GetString(AVL_Handle *tree, AVL_StackEntry *position, char *buffer);
+/* Writes one line "%8.8lu%-*.123s%.80s" per record that walk reaches:
+ * the line number (counting from 0 every record reached, printed or not),
+ * the drawing in a field of width - 8 columns (124 when that is 0 or less),
+ * and text(buffer, record, user), the record being left out when that is
+ * null.  With a start key the walk goes on from AVL_MakePred(tree, start);
+ * with a stop key it ends at the first record lying before it.  The walk
+ * ends at a position holding null, or at a null one.  Rewrites the path
+ * stack; neither flushes nor closes stream; allocates nothing. */
+AVL_API void AVL_CALL AVL_TreeWrite(AVL_Handle *tree, void *user, AVL_WalkFunc walk, AVL_TextFunc text,
+                                    FILE *stream, int32_t width, void *start, void *stop);
 
 #ifdef __cplusplus
 }

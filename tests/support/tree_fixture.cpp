@@ -9,14 +9,13 @@ namespace fixture {
 
 namespace {
 constexpr unsigned char kPattern = 0xA5;
-constexpr std::size_t kLinkBytes = 2 * sizeof(void*) + sizeof(std::int16_t);
 }  // namespace
 
-Node Records::make(int key) {
+Node Records::make(int key, unsigned char link_fill) {
     if (count_ % kChunk == 0) chunks_.push_back(std::make_unique<unsigned char[]>(kChunk * layout_.size));
     auto* record = static_cast<unsigned char*>((*this)[count_++]);
     std::memset(record, kPattern, layout_.size);
-    std::memset(record + layout_.link, 0, kLinkBytes);  // null, null, balance 0
+    std::memset(record + layout_.link, link_fill, layout_.link_bytes);
     std::memcpy(record + layout_.key, &key, sizeof key);
     return record;
 }
@@ -32,7 +31,7 @@ bool Records::intact(Node n) const {
     // hold the pattern: before the links, between links and key, after it.
     static const std::vector<unsigned char> pattern(256, kPattern);
     const auto* bytes = static_cast<const unsigned char*>(n);
-    const std::size_t links_end = layout_.link + kLinkBytes, key_end = layout_.key + sizeof(int);
+    const std::size_t links_end = layout_.link + layout_.link_bytes, key_end = layout_.key + sizeof(int);
     return std::memcmp(bytes, pattern.data(), layout_.link) == 0 &&
            std::memcmp(bytes + links_end, pattern.data(), layout_.key - links_end) == 0 &&
            std::memcmp(bytes + key_end, pattern.data(), layout_.size - key_end) == 0;

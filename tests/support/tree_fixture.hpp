@@ -16,11 +16,15 @@ namespace fixture {
 
 using avl::Node;
 
-// Where a record keeps its link block and its int key, and how big it is.
+// The size of a tree record's link block: two links and a balance.
+inline constexpr std::uint16_t kTreeLinkBytes = 2 * sizeof(void*) + sizeof(std::int16_t);
+
+// Where a record keeps its link block and its int key, and how big they are.
 struct Layout {
     std::uint16_t link;
     std::uint16_t key;
     std::uint16_t size;
+    std::uint16_t link_bytes = kTreeLinkBytes;
 };
 
 // The link block first, at an aligned offset inside, and at an odd one.
@@ -32,7 +36,9 @@ class Records {
 public:
     explicit Records(Layout layout) : layout_(layout) {}
 
-    Node make(int key);
+    // A record with the key, its link block filled with link_fill (zero:
+    // null links and balance 0, as a tree record enters the tree).
+    Node make(int key, unsigned char link_fill = 0);
     int key(Node n) const;
     // The bytes outside the link block and the key still hold the pattern.
     bool intact(Node n) const;
