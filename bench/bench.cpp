@@ -32,77 +32,11 @@
 #include <utility>
 #include <vector>
 
-#ifdef AVLPATH_BENCH_BOOST
-#include <boost/intrusive/avl_set.hpp>
-#include <boost/intrusive/set.hpp>
-#endif
+#include "records.hpp"
 
 namespace {
 
-constexpr std::size_t kRecordSize = 64;
-
-enum class Order { Random, Ascending };
-
-const char* order_name(Order order) { return order == Order::Random ? "random" : "ascending"; }
-
-// The keys are 0..n-1. `insert` is the order the records go in (and the
-// order they lie in memory), `probe` a shuffled order for lookups, `erase`
-// the order of removal: shuffled again for random trees, ascending for
-// ascending ones.
-struct Keys {
-    std::vector<int> insert, probe, erase;
-};
-
-const Keys& keys_for(Order order, std::size_t n) {
-    static std::map<std::pair<Order, std::size_t>, Keys> cache;
-    auto [slot, fresh] = cache.try_emplace({order, n});
-    Keys& keys = slot->second;
-    if (fresh) {
-        std::mt19937_64 rng(0x61766c70ULL ^ n);
-        keys.insert.resize(n);
-        std::iota(keys.insert.begin(), keys.insert.end(), 0);
-        keys.probe = keys.insert;
-        std::shuffle(keys.probe.begin(), keys.probe.end(), rng);
-        if (order == Order::Random) std::shuffle(keys.insert.begin(), keys.insert.end(), rng);
-        keys.erase = keys.insert;
-        if (order == Order::Random) std::shuffle(keys.erase.begin(), keys.erase.end(), rng);
-    }
-    return keys;
-}
-
-// ---- avlpath -----------------------------------------------------------------
-
-struct AvlRecord {
-    AVL_LinkRecord link;
-    int key;
-    unsigned char payload[kRecordSize - sizeof(AVL_LinkRecord) - sizeof(int)];
-};
-static_assert(sizeof(AvlRecord) == kRecordSize);
-
-// Ascending ints: negative when the key lies before the record.
-int32_t AVL_CALL compare_int(void* field, void* key) {
-    const int have = *static_cast<const int*>(field);
-    const int want = *static_cast<const int*>(key);
-    return (want > have) - (want < have);
-}
-
-std::uint64_t g_compare_calls = 0;
-
-int32_t AVL_CALL compare_int_counted(void* field, void* key) {
-    ++g_compare_calls;
-    return compare_int(field, key);
-}
-
-// Nothing in the bench should ever reach the error handler: a report means
-// the numbers are worthless, so stop at once.
-void AVL_CALL abort_on_error(int32_t function_code, int32_t error_code) {
-    std::fprintf(stderr, "avlpath reported function %d, error %d\n", function_code, error_code);
-    std::abort();
-}
-
-// AVL_Insert links the record passed as data.
-AVL_VirtualTable g_link_given = {AVL_Malloc_RetHandleDirekt, AVL_Realloc_RetGivenHandle,
-                                 AVL_Free_RetNULL, AVL_Kill_Ret};
+using namespace bench;
 
 class AvlPeer {
 public:
@@ -177,23 +111,6 @@ private:
     AVL_Handle* tree_ = nullptr;
 };
 
-// ---- std::multiset -----------------------------------------------------------
-
-// libstdc++'s rb-tree node header is colour + three links (32 bytes), so a
-// 32-byte value makes a 64-byte node.
-struct StdValue {
-    int key;
-    unsigned char payload[32 - sizeof(int)];
-};
-static_assert(sizeof(StdValue) == 32);
-
-struct StdLess {
-    using is_transparent = void;
-    bool operator()(const StdValue& a, const StdValue& b) const { return a.key < b.key; }
-    bool operator()(const StdValue& a, int b) const { return a.key < b; }
-    bool operator()(int a, const StdValue& b) const { return a < b.key; }
-};
-
 // find, erase, walk and clear over a standard-style ordered container whose
 // values carry an int `key`; the peers differ only in how they insert.
 template <class Set>
@@ -237,35 +154,7 @@ private:
     const std::vector<int>& keys_;
 };
 
-// ---- Boost.Intrusive -----------------------------------------------------------
-
 #ifdef AVLPATH_BENCH_BOOST
-namespace bi = boost::intrusive;
-
-// normal_link: no unlink bookkeeping, the closest match to avlpath's links.
-using AvlHook = bi::avl_set_base_hook<bi::link_mode<bi::normal_link>>;
-using RbHook = bi::set_base_hook<bi::link_mode<bi::normal_link>>;
-
-template <class Hook>
-struct HookedRecord : Hook {
-    int key;
-    unsigned char payload[kRecordSize - sizeof(Hook) - sizeof(int)];
-};
-
-template <class Record>
-struct KeyOf {
-    using type = int;
-    const int& operator()(const Record& record) const { return record.key; }
-};
-
-using BoostAvlRecord = HookedRecord<AvlHook>;
-using BoostRbRecord = HookedRecord<RbHook>;
-static_assert(sizeof(BoostAvlRecord) == kRecordSize);
-static_assert(sizeof(BoostRbRecord) == kRecordSize);
-
-using BoostAvlSet = bi::avl_multiset<BoostAvlRecord, bi::key_of_value<KeyOf<BoostAvlRecord>>>;
-using BoostRbSet = bi::multiset<BoostRbRecord, bi::key_of_value<KeyOf<BoostRbRecord>>>;
-
 template <class Set>
 class IntrusivePeer : public OrderedPeer<Set> {
     using Record = typename Set::value_type;
@@ -291,16 +180,6 @@ private:
 using BoostAvlPeer = IntrusivePeer<BoostAvlSet>;
 using BoostRbPeer = IntrusivePeer<BoostRbSet>;
 #endif
-
-// ---- the rows ------------------------------------------------------------------
-
-// Per-operation figures for rows whose iteration does `per_iteration` ops.
-void report_per_op(benchmark::State& state, std::size_t per_iteration) {
-    const double ops = static_cast<double>(state.iterations()) * static_cast<double>(per_iteration);
-    state.SetItemsProcessed(static_cast<int64_t>(ops));
-    // Ops per second, inverted: seconds per op (the console prints "ns").
-    state.counters["per_op"] = benchmark::Counter(ops, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
 
 // One prebuilt tree per container kind, kept while the search and walk rows
 // of one (order, n) run; the next (order, n) replaces it.
@@ -476,6 +355,7 @@ int main(int argc, char** argv) {
     args.push_back(nullptr);
 
     register_rows();
+    bench::register_range_rows();
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     benchmark::RunSpecifiedBenchmarks();
