@@ -4,28 +4,64 @@
 // doomed side and rebuilding the kept records level by level from height
 // deficits; its cost is the height plus the records destroyed.  No record
 // is read after its Kill returns, since Kill may release it.
+#include "diag/measure.hpp"
 #include "diag/report.hpp"
 #include "ops/range.hpp"
 
 namespace avl {
+
+namespace {
+
+// Destroying a subtree larger than the caches waits on memory at every
+// record, since the next one to destroy is usually a child of the one just
+// read.  The records waiting on the work stack are known long before their
+// turn, so the few waiting nearest the top have the levels below them
+// fetched ahead, one level per round (their entry's Direction counts the
+// levels asked for); by the time one is taken, its first levels are in the
+// cache.
+constexpr std::int32_t kFetchAheadHeight = 14;  // lower subtrees fit the caches
+constexpr int kFetchAheadLevels = 3;
+constexpr std::ptrdiff_t kFetchAheadEntries = 4;
+
+// Asks for the records `level` levels below n; the levels above were asked
+// for in earlier rounds and are expected in the cache.
+void prefetch_level(Links L, Node n, int level) noexcept {
+    const Children c = L.children(n);
+    if (level == 1) return c.prefetch();
+    for (const Node child : {c.left, c.right})
+        if (child != nullptr) prefetch_level(L, child, level - 1);
+}
+
+// One round of fetching ahead; the two entries on top were just pushed.
+void fetch_ahead(Links L, Entry* work, Entry* top) noexcept {
+    for (std::ptrdiff_t i = 2; i < 2 + kFetchAheadEntries && top - work >= i; ++i) {
+        Entry& waiting = top[-i];
+        if (waiting.Direction < kFetchAheadLevels) return prefetch_level(L, waiting.Node, ++waiting.Direction);
+    }
+}
+
+}  // namespace
 
 void del_subtree(AVL_Handle* h, Entry* work, Node root, void* data) noexcept {
     Entry* const last = stack_last(h);
     if (root == nullptr || work > last) return;
     const Links L(h);
     const auto kill = h->Virtuals->Kill;
+    const bool ahead = max_depth(L, root) > kFetchAheadHeight;
     // The entries from work to top hold the records still to destroy; a
     // record at depth d leaves at most d others waiting, so a subtree of
     // height k needs k entries.
     Entry* top = work;
-    top->Node = root;
+    *top = Entry{root, 0};
     while (top >= work) {
         const Node doomed = top->Node;
         --top;
         const Children below = L.children(doomed);
+        if (ahead) below.prefetch();
         kill(doomed, data);
         for (const Node c : {below.left, below.right})
-            if (c != nullptr && top != last) (++top)->Node = c;
+            if (c != nullptr && top != last) *++top = Entry{c, 0};
+        if (ahead) fetch_ahead(L, work, top);
     }
 }
 

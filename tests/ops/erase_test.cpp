@@ -145,27 +145,31 @@ std::int32_t AVL_CALL compare_paged(void* field, void* key) {
     return (k > f) - (k < f);
 }
 
+// Small trees, and large ones whose deletion fetches waiting records ahead.
 TEST(Delete, NoRecordIsReadAfterItsKill) {
-    for (const Named& op : kDeletions) {
-        SCOPED_TRACE(op.name);
-        Pages pages;
-        AVL_VirtualTable table{AVL_Malloc_RetHandleDirekt, AVL_Realloc_RetGivenHandle, AVL_Free_RetNULL, seal};
-        AVL_Handle* h = AVL_Konstruktor(offsetof(PagedRecord, links), &table, offsetof(PagedRecord, key),
-                                        compare_paged, fixture::record_report);
-        std::mt19937 rng(5);
-        for (int i = 0; i < 300; ++i) {
-            int k = static_cast<int>(rng() % 60);
-            AVL_Insert(h, &k, pages.make(k));
+    for (const int records : {300, 20000}) {
+        for (const Named& op : kDeletions) {
+            if (records > 300 && op.name != std::string("DelTree") && op.name != std::string("DelOutsideKey")) continue;
+            SCOPED_TRACE(testing::Message() << op.name << ", " << records << " records");
+            Pages pages;
+            AVL_VirtualTable table{AVL_Malloc_RetHandleDirekt, AVL_Realloc_RetGivenHandle, AVL_Free_RetNULL, seal};
+            AVL_Handle* h = AVL_Konstruktor(offsetof(PagedRecord, links), &table, offsetof(PagedRecord, key),
+                                            compare_paged, fixture::record_report);
+            std::mt19937 rng(5);
+            for (int i = 0; i < records; ++i) {
+                int k = static_cast<int>(rng() % static_cast<unsigned>(records / 5));
+                AVL_Insert(h, &k, pages.make(k));
+            }
+            Sealed sealed{&pages};
+            int k1 = records / 15, k2 = records / 7;
+            op.run(h, &k1, &k2, &sealed);
+            EXPECT_GT(sealed.killed, 0u);
+            const fixture::Verdict v = fixture::validate(avl::Links(h), h->Root);
+            EXPECT_TRUE(v) << v.problem;
+            EXPECT_EQ(v.inorder.size() + sealed.killed, static_cast<std::size_t>(records));
+            AVL_GetTree(h);
+            AVL_Destruktor(h);
         }
-        Sealed sealed{&pages};
-        int k1 = 20, k2 = 40;
-        op.run(h, &k1, &k2, &sealed);
-        EXPECT_GT(sealed.killed, 0u);
-        const fixture::Verdict v = fixture::validate(avl::Links(h), h->Root);
-        EXPECT_TRUE(v) << v.problem;
-        EXPECT_EQ(v.inorder.size() + sealed.killed, 300u);
-        AVL_GetTree(h);
-        AVL_Destruktor(h);
     }
 }
 
