@@ -356,3 +356,47 @@ TEST(Extract, LargeComparatorResultsActLikeTheirSign) {
 }
 
 }  // namespace
+
+namespace {
+
+// Balances of any 16-bit value on a long right-leaning chain and on a bushy
+// tree: every range operation and join ends, reads no null link and stays
+// inside the path stack (the sanitizers watch the stack's bounds); reports
+// may come.
+TEST(Damaged, RangeOperationsEndInsideTheStack) {
+    std::mt19937 rng(11);
+    for (int round = 0; round < 40; ++round) {
+        for (const Named& op : kExtractions) {
+            for (int extra : {0, 1, 2}) {  // extraction, then a join, or a deletion instead
+                SCOPED_TRACE(testing::Message() << op.name << ", round " << round << ", variant " << extra);
+                Tree t(fixture::kLayouts[round % 3]);
+                const avl::Links L = t.links();
+                int next = 0;
+                Node root = nullptr;
+                if (round % 2 == 0) {
+                    for (int i = 0; i < 120; ++i) {  // a chain far deeper than the stack
+                        Node n = t.records.make(119 - i);
+                        L.set_child(n, avl::Side::Right, root);
+                        root = n;
+                    }
+                } else {
+                    root = fixture::build_random(t, 9, next, rng);
+                }
+                for (std::size_t i = 0; i < t.records.size(); ++i)
+                    L.set_balance(t.records[i], static_cast<std::int16_t>(rng()));
+                t.h->Root = root;
+                int k1 = static_cast<int>(rng() % 130), k2 = static_cast<int>(rng() % 130);
+                if (extra == 2) {
+                    AVL_DelBetweenEqualEqual(t.h, &k1, &k2, nullptr);
+                    AVL_DelOutsideLessGreater(t.h, &k1, &k2, nullptr);
+                    continue;
+                }
+                Node taken = static_cast<Node>(op.run(t.h, &k1, &k2));
+                if (extra == 1) AVL_ConcatLess(t.h, taken);
+            }
+        }
+    }
+    fixture::reports.clear();
+}
+
+}  // namespace
