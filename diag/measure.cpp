@@ -1,8 +1,8 @@
 // Tree measures and the balance check.  All are iterative; the three walks
-// use the handle's path stack as their work stack (the Direction field holds
-// a level number there), so they end any position held on it.  On a damaged
-// tree every walk stays inside the stack and ends: no sound tree of 32-bit
-// record count is deeper than the stack, so deeper places are not entered.
+// use the handle's path stack as their work stack, so they end any position
+// held on it.  On a damaged tree every walk stays inside the stack and ends.
+#include <cstdint>
+
 #include "diag/measure.hpp"
 #include "diag/report.hpp"
 
@@ -21,25 +21,38 @@ std::int32_t max_depth(Links L, Node n) noexcept {
 
 namespace {
 
-std::uint32_t count_nodes(Links L, Entry* base, Node root) noexcept {
+std::uint32_t count_nodes(Links L, Entry* base, Entry* last, Node root) noexcept {
     if (root == nullptr) return 0;
+    // A record with two children leaves its right one waiting on the stack
+    // (unless that is a leaf) while the count goes on with the left one, so
+    // only shapes with more such records on one path than the stack holds
+    // lose records.  Links that
+    // bring a record round again (a cycle, or a record linked from two
+    // places) are no tree: a record is noted at every power of two of
+    // visits, and meeting the noted one again ends the count, so a cycle is
+    // found within a few times its length.
+    Entry* top = base - 1;  // nothing waiting; the sentinel is never written
+    Node current = root, noted = nullptr;
     std::uint32_t count = 0;
-    // Bottom marker, then the records still to visit with their depths.  A
-    // record at depth d leaves at most d - 1 others pending, so the stack
-    // holds every record down to its full depth.
-    Entry* top = base;
-    top->Node = nullptr;
-    Entry current{root, 1};
-    while (current.Node != nullptr) {
-        if (current.Direction < kHandleDepth) {
-            for (Side s : {Side::Left, Side::Right}) {
-                const Node c = L.child(current.Node, s);
-                if (c != nullptr) *++top = Entry{c, current.Direction + 1};
-            }
-        }
+    while (current != noted && count != UINT32_MAX) {
         ++count;
-        current = *top;
-        if (top != base) --top;
+        if ((count & (count - 1)) == 0) noted = current;
+        const Children below = L.children(current);
+        if (below.left != nullptr && below.right != nullptr) {
+            // A leaf on the right is counted at once instead of waiting.
+            const Children beside = L.children(below.right);
+            if (beside.left == nullptr && beside.right == nullptr)
+                ++count;
+            else if (top != last)
+                (++top)->Node = below.right;
+            current = below.left;
+        } else if (below.left != nullptr || below.right != nullptr) {
+            current = below.left != nullptr ? below.left : below.right;
+        } else if (top >= base) {
+            current = (top--)->Node;
+        } else {
+            break;
+        }
     }
     return count;
 }
@@ -49,12 +62,20 @@ std::int16_t min_depth(const AVL_Handle* h, Links L, Entry* base, Entry* last, N
     std::int16_t best = 32767;
     Entry* top = base - 1;  // nothing pushed yet; the sentinel is never written
     Entry current{root, 0};
+    // A record met twice means links that are no tree, whose search could
+    // go on for ever; records are noted as in count_nodes.
+    Node noted = nullptr;
+    std::uint32_t visits = 0;
     for (;;) {
         const auto depth = static_cast<std::int16_t>(current.Direction);
         if (depth < best) {
             if (current.Node == nullptr) {
                 best = depth;
+            } else if (current.Node == noted) {
+                break;
             } else {
+                ++visits;
+                if ((visits & (visits - 1)) == 0) noted = current.Node;
                 const int b = L.balance(current.Node);
                 if (b < -1 || b > 1) {
                     report(h, FuncCode::MinDeepth, ErrCode::BadBalance);
@@ -108,7 +129,7 @@ AVL_API std::int16_t AVL_CALL AVL_MinDeepth(AVL_Handle* tree) {
 }
 
 AVL_API std::uint32_t AVL_CALL AVL_CountNode(AVL_Handle* tree) {
-    return avl::count_nodes(avl::Links(tree), tree->Stack, tree->Root);
+    return avl::count_nodes(avl::Links(tree), tree->Stack, avl::stack_last(tree), tree->Root);
 }
 
 AVL_API std::int32_t AVL_CALL AVL_CheckBalance(AVL_Handle* tree) {

@@ -59,6 +59,9 @@ int unlink_path(Links L, Entry* entry, Entry* last, LinkCopy& links) noexcept {
         entry->Node = near;
         return -1;
     }
+    // The way down to the replacement is recorded below entry; a damaged
+    // shape that reaches the stack's end leaves no room, so it stays as it is.
+    if (entry >= last) return 0;
     int change = 0;
     const Node replacement = unlink_extreme(L, opposite(from), entry + 1, last, near, change);
     links.Balance = static_cast<std::int16_t>(lean == 0 ? change : lean + sign(from) * change);

@@ -54,9 +54,17 @@ void del_subtree(AVL_Handle* h, Entry* work, Node root, void* data) noexcept {
     // height k needs k entries.
     Entry* top = work;
     *top = Entry{root, 0};
+    // Links that bring a destroyed record round again (a damaged tree with a
+    // cycle) would go on for ever: a record is noted at every power of two
+    // of visits, and meeting it again ends the deletion before it is read.
+    Node noted = nullptr;
+    std::uint32_t visits = 0;
     while (top >= work) {
         const Node doomed = top->Node;
         --top;
+        if (doomed == noted) return;
+        ++visits;
+        if ((visits & (visits - 1)) == 0) noted = doomed;
         const Children below = L.children(doomed);
         if (ahead) below.prefetch();
         kill(doomed, data);

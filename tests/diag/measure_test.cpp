@@ -121,7 +121,7 @@ TEST(Measures, ShapesDeeperThanTheStackStayInside) {
     }
     t.h->Root = chain[0];
     EXPECT_EQ(AVL_CheckBalance(t.h), 0);
-    EXPECT_GT(AVL_CountNode(t.h), 0u);
+    EXPECT_EQ(AVL_CountNode(t.h), 200u);
     AVL_MinDeepth(t.h);
     AVL_MaxDeepth(t.h);
 
@@ -134,9 +134,37 @@ TEST(Measures, ShapesDeeperThanTheStackStayInside) {
     EXPECT_EQ(AVL_CheckBalance(t.h), 0);
     AVL_MaxDeepth(t.h);
     AVL_MinDeepth(t.h);
-    AVL_CountNode(t.h);
+    EXPECT_LE(AVL_CountNode(t.h), 3u * 200u);
     EXPECT_EQ(t.h->Stack[-1].Direction, -2);
     fixture::reports.clear();
+}
+
+// Counting follows any shape whose waiting records fit the stack, however
+// deep, and stops where a record comes round again.
+TEST(Measures, CountNodeOnDeepShapesAndCycles) {
+    Tree t(fixture::kLayouts[0]);
+    const avl::Links L = t.links();
+    std::vector<Node> chain;
+    for (int i = 0; i < 100; ++i) chain.push_back(t.records.make(i));
+    for (int i = 0; i + 1 < 100; ++i) L.set_child(chain[i + 1], Side::Left, chain[i]);
+    t.h->Root = chain.back();
+    EXPECT_EQ(AVL_CountNode(t.h), 100u);  // a left chain
+    // A zig-zag of 100 levels with a leaf beside every step: 199 records.
+    Tree z(fixture::kLayouts[2]);
+    const avl::Links Z = z.links();
+    Node below = nullptr;
+    for (int i = 0; i < 100; ++i) {
+        Node n = z.records.make(i), leaf = z.records.make(1000 + i);
+        Z.set_child(n, i % 2 ? Side::Left : Side::Right, below);
+        if (below != nullptr) Z.set_child(n, i % 2 ? Side::Right : Side::Left, leaf);
+        below = n;
+    }
+    z.h->Root = below;
+    EXPECT_EQ(AVL_CountNode(z.h), 199u);
+    // A cycle through the whole chain: the count ends near its length.
+    L.set_child(chain[0], Side::Right, chain.back());
+    EXPECT_LE(AVL_CountNode(t.h), 3u * 100u);
+    EXPECT_EQ(t.h->Stack[-1].Direction, -2);
 }
 
 TEST(Measures, OnlyMaxDeepthKeepsAPosition) {
@@ -153,3 +181,19 @@ TEST(Measures, OnlyMaxDeepthKeepsAPosition) {
 }
 
 }  // namespace
+
+// Three records whose children all point among themselves: no empty place
+// anywhere, so a search for the shallowest one could go on for ever.
+TEST(Measures, MinDeepthEndsOnLinksWithoutAnEmptyPlace) {
+    Tree t(fixture::kLayouts[0]);
+    const avl::Links L = t.links();
+    Node a = t.records.make(1), b = t.records.make(2), c = t.records.make(3);
+    for (auto [n, left, right] : {std::tuple{a, b, c}, std::tuple{b, c, a}, std::tuple{c, a, b}}) {
+        L.set_child(n, Side::Left, left);
+        L.set_child(n, Side::Right, right);
+    }
+    t.h->Root = a;
+    AVL_MinDeepth(t.h);
+    EXPECT_LE(AVL_CountNode(t.h), 10u);
+    EXPECT_EQ(t.h->Stack[-1].Direction, -2);
+}

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/path.hpp"
 #include "support/path_check.hpp"
 #include "support/tree_fixture.hpp"
 
@@ -444,6 +445,38 @@ TEST(Mirror, MinAndMaxRemoval) {
             EXPECT_EQ(b.h->Root, nullptr);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A damaged chain deeper than the stack: the record the descent stops at,
+// on the stack's last entry, has two children, and its replacement would be
+// recorded past the stack.  It stays where it is instead (the sanitizers
+// watch the stack's end).
+TEST(RemovePath, RecordOnTheStacksLastEntryStaysWhereItIs) {
+    Tree t(fixture::kLayouts[0]);
+    const avl::Links L = t.links();
+    Node root = nullptr;
+    for (int k = 100; k > 0; --k) {
+        Node n = t.records.make(2 * k);
+        L.set_child(n, avl::Side::Right, root);
+        L.set_child(n, avl::Side::Left, t.records.make(2 * k - 1));
+        root = n;
+    }
+    t.h->Root = root;
+    int key = 200;
+    AVL_StackEntry* pos = AVL_MakeKey(t.h, &key);
+    ASSERT_EQ(pos, t.h->Stack + avl::kHandleDepth);
+    const Node at = pos->Node;
+    const AVL_LinkRecord before = L.save(at);
+    AVL_GetPfad(t.h, pos);
+    const AVL_LinkRecord after = L.save(at);
+    EXPECT_EQ(after.Left, before.Left);
+    EXPECT_EQ(after.Right, before.Right);
+    EXPECT_EQ(t.h->Stack[-1].Direction, -2);
+    fixture::reports.clear();
 }
 
 }  // namespace
