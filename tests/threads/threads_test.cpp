@@ -102,7 +102,7 @@ private:
         std::snprintf(r->name, sizeof r->name, "k%05d", k);
     }
 
-    // Records with keys 0 .. kRecords/2, about two of each, inserted in a
+    // Records with keys below kRecords / 2, about two of each, inserted in a
     // random order by two policies.
     void fill() {
         if (!heap_) owned_.assign(kRecords, Item{});
@@ -154,6 +154,9 @@ private:
                                                                key_of(first)) == 0,
               "SearchMin");
         check(AVL_InsertUnique(h_, key_of(first), first) == nullptr, "InsertUnique refuses a present key");
+        void* found = AVL_SearchKey(h_, key_of(first));
+        check(AVL_InsertKey(h_, key_of(first), heap_ ? static_cast<void*>(&found) : found) == found,
+              "Realloc keeps the equal record");
         // A walk step from an empty place is reported to this thread's handler.
         Item absent;
         make(&absent, kRecords);
