@@ -1,13 +1,16 @@
 // The error question on POSIX systems, which have no message box: the caption
 // and message go to standard error, and the question to the controlling
 // terminal, so that it reaches the user even when standard input and output
-// are redirected.  Without a terminal (a service, a CI run) nobody can answer,
-// which counts as Cancel, the same as a box that fails to appear.
+// are redirected.  When standard error is not that terminal, the terminal
+// shows caption and message too, so the user sees what is asked about.
+// Without a terminal (a service, a CI run) nobody can answer, which counts as
+// Cancel, the same as a box that fails to appear.
 #include "platform/message_box.hpp"
 
 #ifndef _WIN32
 
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -67,6 +70,14 @@ int open_terminal() noexcept {
     }
 }
 
+// Whether standard error is the controlling terminal, however it was opened:
+// a terminal is the controlling terminal of one session at most, and
+// /dev/tty names the one of ours.
+bool stderr_is_terminal() noexcept {
+    const pid_t session = ::tcgetsid(STDERR_FILENO);
+    return session >= 0 && session == ::getsid(0);
+}
+
 }  // namespace
 
 namespace avl::platform {
@@ -78,6 +89,10 @@ bool ask_retry(const char* caption, const char* message) noexcept {
 
     const int tty = open_terminal();
     if (tty < 0) return false;
+    if (!stderr_is_terminal()) {
+        write_text(tty, caption);
+        write_text(tty, message);
+    }
     write_text(tty, "\a");
     Answer answer = Answer::Again;
     while (answer == Answer::Again) {

@@ -196,17 +196,26 @@ Ending run_without_terminal(Action action) {
 
 // Runs action in a child whose controlling terminal (and standard streams) is
 // a new pseudo-terminal; waits for the question, types answer, and collects
-// everything the terminal showed.
-Ending run_on_terminal(Action action, std::string_view answer) {
+// everything the terminal showed.  With stderr given, the child's standard
+// error goes to a pipe instead, and stderr receives what came through it.
+Ending run_on_terminal(Action action, std::string_view answer, std::string* stderr_text = nullptr) {
+    int pipe_fds[2] = {-1, -1};
+    if (stderr_text != nullptr && ::pipe(pipe_fds) != 0) return {std::string("pipe: ") + std::strerror(errno), {}};
     std::fflush(nullptr);
     int master = -1;
     const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
     if (pid < 0) return {std::string("forkpty: ") + std::strerror(errno), {}};
     if (pid == 0) {
         quiet_child();
+        if (stderr_text != nullptr) {
+            ::dup2(pipe_fds[1], STDERR_FILENO);
+            ::close(pipe_fds[0]);
+            ::close(pipe_fds[1]);
+        }
         action();
         ::_exit(0);
     }
+    if (stderr_text != nullptr) ::close(pipe_fds[1]);
     const auto deadline = Clock::now() + kPatience;
     Ending ending;
     if (read_until(master, ending.output, kPrompt, deadline)) {
@@ -217,6 +226,10 @@ Ending run_on_terminal(Action action, std::string_view answer) {
     }
     read_until(master, ending.output, {}, deadline);
     ::close(master);
+    if (stderr_text != nullptr) {
+        read_until(pipe_fds[0], *stderr_text, {}, deadline);
+        ::close(pipe_fds[0]);
+    }
     ending.how = wait_for(pid, deadline);
     return ending;
 }
@@ -225,6 +238,16 @@ std::size_t count(const std::string& text, std::string_view part) {
     std::size_t found = 0;
     for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++found;
     return found;
+}
+
+// A text as a terminal shows it: each line end turned into CR LF.
+std::string as_shown(const std::string& text) {
+    std::string shown;
+    for (const char c : text) {
+        if (c == '\n') shown += '\r';
+        shown += c;
+    }
+    return shown;
 }
 
 // Whether when is ctime's text (with its newline) for a second in [from, to].
@@ -245,6 +268,18 @@ constexpr const char* kReport112 =
 constexpr const char* kReportVirtualNull =
     "Error 5\ndecteted in Function 12\nWorking Mode: Multi-Tree without Lockmanager\n";
 
+// Standard error got exactly the caption, with a time between from and to,
+// and the message.
+void expect_report(const std::string& out, const char* message, std::time_t from, std::time_t to) {
+    const std::string caption = "AVL-Error at Runtime ";
+    constexpr std::size_t kTimeLength = 25;  // 24 characters and a newline
+    ASSERT_GE(out.size(), caption.size() + kTimeLength) << out;
+    EXPECT_EQ(out.substr(0, caption.size()), caption);
+    const std::string when = out.substr(caption.size(), kTimeLength);
+    EXPECT_TRUE(is_ctime_between(when, from, to)) << "time text: " << when;
+    EXPECT_EQ(out.substr(caption.size() + kTimeLength), message);
+}
+
 // ---- without a terminal -----------------------------------------------------
 
 struct SilentCase {
@@ -261,8 +296,6 @@ TEST(SysErrorWithoutTerminal, WritesCaptionAndMessageToStderrAndExitsWithOne) {
          "Working Mode: Multi-Tree without Lockmanager\n"},
         {"AVL_VirtualNull", virtual_null, kReportVirtualNull},
     };
-    const std::string caption = "AVL-Error at Runtime ";
-    constexpr std::size_t kTimeLength = 25;  // 24 characters and a newline
     for (const SilentCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::time_t from = std::time(nullptr);
@@ -270,12 +303,7 @@ TEST(SysErrorWithoutTerminal, WritesCaptionAndMessageToStderrAndExitsWithOne) {
         const std::time_t to = std::time(nullptr);
 
         EXPECT_EQ(ending.how, kExitedCancel);
-        const std::string& out = ending.output;
-        ASSERT_GE(out.size(), caption.size() + kTimeLength) << out;
-        EXPECT_EQ(out.substr(0, caption.size()), caption);
-        const std::string when = out.substr(caption.size(), kTimeLength);
-        EXPECT_TRUE(is_ctime_between(when, from, to)) << "time text: " << when;
-        EXPECT_EQ(out.substr(caption.size() + kTimeLength), c.message);
+        expect_report(ending.output, c.message, from, to);
     }
 }
 
@@ -324,10 +352,30 @@ TEST(SysErrorOnTerminal, RetryReturnsCancelExitsOtherAnswersAskAgain) {
                                                   : "Error 32\r\ndecteted in Function 112\r\n");
         const auto bell = out.find('\a');
         EXPECT_NE(report, std::string::npos) << out;
+        EXPECT_EQ(count(out, "decteted in Function"), 1u) << "standard error is the terminal: one report";
         EXPECT_NE(bell, std::string::npos) << out;
         EXPECT_LT(report, bell);
         EXPECT_LT(bell, out.find(kPrompt));
     }
+}
+
+TEST(SysErrorOnTerminal, RedirectedStderrStillLeavesTheReportOnTheTerminal) {
+    if (!have_pseudo_terminals()) GTEST_SKIP() << "no pseudo-terminals here: " << std::strerror(errno);
+    const std::time_t from = std::time(nullptr);
+    std::string redirected;
+    const Ending ending = run_on_terminal(sys_error_112_32, "c\n", &redirected);
+    const std::time_t to = std::time(nullptr);
+    EXPECT_EQ(ending.how, kExitedCancel);
+    expect_report(redirected, kReport112, from, to);  // standard error still gets it, once
+
+    // The terminal shows the same caption and message, then the bell and the
+    // question.
+    const std::string& out = ending.output;
+    const auto report = out.find(as_shown(redirected));
+    EXPECT_NE(report, std::string::npos) << out;
+    EXPECT_LT(report, out.find('\a'));
+    EXPECT_LT(out.find('\a'), out.find(kPrompt));
+    EXPECT_EQ(count(out, kPrompt), 1u);
 }
 
 }  // namespace

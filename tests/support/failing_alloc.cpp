@@ -5,19 +5,31 @@
 extern "C" {
 void* __real_malloc(std::size_t size);
 void* __real_realloc(void* block, std::size_t size);
+void __real_free(void* block);
 }
 
 namespace {
 long g_count = 0;
 long g_fail_at = 0;  // the allocation number that fails; 0: none
+long g_live = 0;
 
 bool should_fail() { return ++g_count == g_fail_at; }
 }  // namespace
 
 extern "C" {
-void* __wrap_malloc(std::size_t size) { return should_fail() ? nullptr : __real_malloc(size); }
+void* __wrap_malloc(std::size_t size) {
+    void* block = should_fail() ? nullptr : __real_malloc(size);
+    if (block != nullptr) ++g_live;
+    return block;
+}
 void* __wrap_realloc(void* block, std::size_t size) {
-    return should_fail() ? nullptr : __real_realloc(block, size);
+    void* moved = should_fail() ? nullptr : __real_realloc(block, size);
+    if (block == nullptr && moved != nullptr) ++g_live;
+    return moved;
+}
+void __wrap_free(void* block) {
+    if (block != nullptr) --g_live;
+    __real_free(block);
 }
 }
 
@@ -25,4 +37,5 @@ namespace failing_alloc {
 FailNth::FailNth(long n) { g_fail_at = g_count + n; }
 FailNth::~FailNth() { g_fail_at = 0; }
 long allocations() { return g_count; }
+long live_blocks() { return g_live; }
 }  // namespace failing_alloc

@@ -1,6 +1,6 @@
 // A failing allocator for the library's heap calls.  The test binary is
-// linked with --wrap=malloc and --wrap=realloc, so every malloc or realloc
-// the library (or a test) makes passes through here.
+// linked with --wrap=malloc, --wrap=realloc and --wrap=free, so every malloc,
+// realloc or free the library (or a test) makes passes through here.
 #pragma once
 
 namespace failing_alloc {
@@ -17,5 +17,10 @@ public:
 
 // Allocations made through malloc and realloc since the program started.
 long allocations();
+
+// Blocks handed out by malloc (or realloc of null) less blocks given to free.
+// A free of a block some other allocator made (a C library's stream buffer)
+// counts too, so compare only across code that frees nothing but its own.
+long live_blocks();
 
 }  // namespace failing_alloc
