@@ -28,10 +28,9 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"fill", "TREE N ascending|random", "add the keys 1..N in ascending or shuffled order", &Shell::fill},
-    {"insert", "TREE POLICY KEY...", "insert keys; POLICY says what a key already there does (below)",
-     &Shell::insert},
-    {"search", "TREE HOW [KEY]", "find a record: HOW is eq, lt, le, gt, ge, pred, succ (with KEY), min or max",
+    {"fill", "TREE N ORDER", "add the keys 1..N; ORDER: ascending, or random (shuffled)", &Shell::fill},
+    {"insert", "TREE POLICY KEY...", "insert keys; POLICY (below) settles a key already there", &Shell::insert},
+    {"search", "TREE HOW [KEY]", "find a record; HOW: eq lt le gt ge pred succ (with KEY), min, max",
      &Shell::search},
     {"remove", "TREE KEY", "remove one record equal to KEY", &Shell::remove},
     {"pop", "TREE min|max", "remove the first or the last record", &Shell::pop},
@@ -39,11 +38,11 @@ const Command kCommands[] = {
     {"join", "TREE OTHER", "move every record of OTHER into TREE (the keys must not overlap)", &Shell::join},
     {"delete", "TREE RANGE|all", "destroy the records of RANGE, or all of them", &Shell::erase},
     {"drop", "TREE", "destroy the tree and its records", &Shell::drop},
-    {"walk", "TREE inorder|preorder|postorder [backward]", "list the keys in that order", &Shell::walk},
+    {"walk", "TREE ORDER [backward]", "list the keys; ORDER: inorder, preorder or postorder", &Shell::walk},
     {"measure", "TREE", "count the records, measure the height and the min depth", &Shell::measure},
     {"check", "TREE", "check the balances and the order of the keys", &Shell::check},
-    {"draw", "TREE", "draw the tree on its side: root at the left, first key at the top", &Shell::draw},
-    {"dot", "TREE FILE", "write the tree to FILE as a Graphviz graph (dot -Tsvg FILE > tree.svg)", &Shell::dot},
+    {"draw", "TREE", "draw the tree on its side, the root at the left", &Shell::draw},
+    {"dot", "TREE FILE", "write the tree to FILE for Graphviz (dot -Tsvg FILE)", &Shell::dot},
     {"trees", "", "list the trees", &Shell::trees},
     {"seed", "N", "seed the random fills (the seed is 1 at the start)", &Shell::seed},
     {"time", "on|off", "report the time each command takes", &Shell::time},
@@ -232,7 +231,7 @@ void Shell::print_help(std::FILE* out) {
                out);
     for (const Command& c : kCommands) {
         std::string head = std::string(c.name) + " " + c.usage;
-        std::fprintf(out, "  %-32s %s\n", head.c_str(), c.help);
+        std::fprintf(out, "  %-26s %s\n", head.c_str(), c.help);
     }
     std::fputs("\nPOLICY, for a key already there:\n", out);
     for (const Policy& p : kPolicies) std::fprintf(out, "  %-10s %s\n", p.name, p.help);
