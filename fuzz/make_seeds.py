@@ -167,5 +167,41 @@ def emit(target, seeds, header_len):
             f.write(data)
 
 
+# ---- damaged_fuzz: [records, keys...], [damage count, (record, field, value)...],
+# then operations [k1, k2, op]; fields: 0 left, 1 right (a record number, 64
+# or more for null), 2 balance (two bytes), 3 root.
+
+def damage(record, field, *value):
+    return [record, field, *value]
+
+
+def dops(*codes, k1=10, k2=30):
+    return [[k1, k2, c] for c in codes]
+
+
+def damaged(keys, harm, ops):
+    return [len(keys) - 1] + keys + [len(harm)] + [b for h in harm for b in h] + [b for op in ops for b in op]
+
+
+KEYS = [(7 * i) % 40 for i in range(30)]
+DAMAGED_SEEDS = {
+    "sound": damaged(KEYS, [], dops(*range(40))),
+    "balances": damaged(KEYS, [damage(i, 2, 0xFF, 0x7F - i) for i in range(0, 30, 3)], dops(*range(40))),
+    "cycle": damaged(KEYS, [damage(5, 0, 0), damage(9, 1, 2)], dops(0, 5, 9, 21, 24, 26, 31, 34, 36, 0x40 | 7)),
+    "chain": damaged(KEYS, [damage(i, 1, i + 1) for i in range(29)] + [damage(i, 0, 64) for i in range(30)] + [damage(0, 3, 0)],
+                     dops(*range(40))),
+    "shared": damaged(KEYS, [damage(3, 0, 7), damage(4, 1, 7), damage(8, 3, 3)], dops(4, 14, 20, 37, 38)),
+}
+
+
+def emit_damaged():
+    out = os.path.join(HERE, "corpus", "damaged_fuzz")
+    os.makedirs(out, exist_ok=True)
+    for name, seed in DAMAGED_SEEDS.items():
+        with open(os.path.join(out, name), "wb") as f:
+            f.write(bytes(b & 0xFF for b in seed))
+
+
 emit("tree_fuzz", TREE_SEEDS, 2)
 emit("list_fuzz", LIST_SEEDS, 1)
+emit_damaged()
