@@ -11,6 +11,7 @@
 
 #include "avlpath/list.h"
 #include "core/path.hpp"
+#include "platform/runtime.hpp"
 
 namespace avl {
 
@@ -108,7 +109,7 @@ void tree_write(AVL_Handle* h, void* user, AVL_WalkFunc walk, AVL_TextFunc text,
         Text drawing(prefix, sizeof prefix);
         draw(h, p, Marker(L, p->Node), drawing);
         if (const char* t = text(buffer, p->Node, user))
-            std::fprintf(stream, "%8.8lu%-*.123s%.80s\n", static_cast<unsigned long>(n), w, prefix, t);
+            std::fprintf(stream, "%8.8lu%-*.123s%.80s\n", static_cast<platform::LineNumber>(n), w, prefix, t);
     }
 }
 
@@ -117,7 +118,7 @@ void list_write(LIST_Handle* list, void* user, LIST_WalkFunc walk, AVL_TextFunc 
     std::uint32_t n = 0;
     for (Node r = walk(list, nullptr); r != nullptr; r = walk(list, r), ++n) {
         if (const char* t = text(buffer, r, user))
-            std::fprintf(stream, "%8.8lu: => %.80s\n", static_cast<unsigned long>(n), t);
+            std::fprintf(stream, "%8.8lu: => %.80s\n", static_cast<platform::LineNumber>(n), t);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "core/handle.hpp"
 #include "diag/report.hpp"
 #include "platform/message_box.hpp"
+#include "platform/runtime.hpp"
 
 namespace {
 
@@ -32,12 +33,7 @@ char* heap_copy(const char* text, int length) noexcept {
 // The current local time in ctime's form: 24 characters and a newline.
 void now_text(char (&when)[32]) noexcept {
     const std::time_t now = std::time(nullptr);
-#ifdef _WIN32
-    const bool ok = ctime_s(when, sizeof when, &now) == 0;
-#else
-    const bool ok = ::ctime_r(&now, when) != nullptr;
-#endif
-    if (!ok) std::snprintf(when, sizeof when, "(time unknown)\n");
+    if (!avl::platform::ctime_text(now, when)) std::snprintf(when, sizeof when, "(time unknown)\n");
 }
 
 }  // namespace

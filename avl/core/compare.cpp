@@ -3,17 +3,11 @@
 // descending trees (-1 when the field's value is the smaller), the pointer,
 // floating-point and string ones ascending trees; the reversed string one is
 // descending again.
-#if defined(_WIN32)
-#include <string.h>
-#define strcasecmp _stricmp
-#else
-#include <strings.h>
-#endif
-
 #include <cstdint>
 #include <cstring>
 
 #include "avlpath/tree.h"
+#include "platform/runtime.hpp"
 
 namespace {
 
@@ -75,7 +69,7 @@ AVL_API std::int32_t AVL_CALL AVL_CMP_String(void* field, void* key) {
 
 AVL_API std::int32_t AVL_CALL AVL_CMP_String_Upper(void* field, void* key) {
     if (key == nullptr) return +1;
-    return sign(strcasecmp(static_cast<const char*>(key), static_cast<const char*>(field)));
+    return sign(avl::platform::compare_ignoring_case(static_cast<const char*>(key), static_cast<const char*>(field)));
 }
 
 AVL_API std::int32_t AVL_CALL AVL_CMP_StringRevers(void* field, void* key) {

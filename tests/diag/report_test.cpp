@@ -250,11 +250,12 @@ std::string as_shown(const std::string& text) {
     return shown;
 }
 
-// Whether when is ctime's text (with its newline) for a second in [from, to].
+// Whether when is the running C library's own ctime text (with its newline)
+// for a second in [from, to]: runtimes differ in how they pad the day.
 bool is_ctime_between(const std::string& when, std::time_t from, std::time_t to) {
     for (std::time_t t = from; t <= to; ++t) {
-        char text[32];
-        if (::ctime_r(&t, text) != nullptr && when == text) return true;
+        const char* text = std::ctime(&t);
+        if (text != nullptr && when == text) return true;
     }
     return false;
 }

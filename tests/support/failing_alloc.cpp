@@ -16,18 +16,27 @@ long g_live = 0;
 bool should_fail() { return ++g_count == g_fail_at; }
 }  // namespace
 
+// The wrappers stand in for the C library's functions in the whole program,
+// so shared objects that the link resolves against them must see them too
+// (the 32-bit sanitizer runtime does).
+#if defined(_WIN32)
+#define WRAPPER
+#else
+#define WRAPPER __attribute__((visibility("default")))
+#endif
+
 extern "C" {
-void* __wrap_malloc(std::size_t size) {
+WRAPPER void* __wrap_malloc(std::size_t size) {
     void* block = should_fail() ? nullptr : __real_malloc(size);
     if (block != nullptr) ++g_live;
     return block;
 }
-void* __wrap_realloc(void* block, std::size_t size) {
+WRAPPER void* __wrap_realloc(void* block, std::size_t size) {
     void* moved = should_fail() ? nullptr : __real_realloc(block, size);
     if (block == nullptr && moved != nullptr) ++g_live;
     return moved;
 }
-void __wrap_free(void* block) {
+WRAPPER void __wrap_free(void* block) {
     if (block != nullptr) --g_live;
     __real_free(block);
 }

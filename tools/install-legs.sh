@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Installs what the 32-bit Linux and Windows legs need, with apt-get.  Safe to
+# run again: packages already present cost a few seconds.  Any failure stops
+# the script with the reason, so a leg is never skipped quietly.
+#   tools/install-legs.sh          32-bit Linux, 32-bit and 64-bit Windows
+set -euo pipefail
+
+die() { echo "install-legs: $*" >&2; exit 1; }
+
+[ "$(id -u)" -eq 0 ] || command -v sudo >/dev/null || die "needs root or sudo to run apt-get"
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO=sudo
+command -v apt-get >/dev/null || die "apt-get not found: the legs are set up for Debian and Ubuntu"
+[ "$(dpkg --print-architecture)" = amd64 ] || die "the legs need an amd64 host, not $(dpkg --print-architecture)"
+
+linux32=(g++-multilib)
+win32=(g++-mingw-w64-i686-posix wine wine32:i386)
+win64=(g++-mingw-w64-x86-64-posix wine64)
+all=("${linux32[@]}" "${win32[@]}" "${win64[@]}")
+
+missing=()
+for p in "${all[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-legs: everything present"
+  exit 0
+fi
+echo "install-legs: installing ${missing[*]}"
+
+# Packages and the wine prefixes of the Windows legs take about 3 GB.
+need_mb=3500
+for dir in /var/cache/apt /usr "${TMPDIR:-/tmp}"; do
+  free_mb=$(df -Pm "$dir" | awk 'NR == 2 { print $4 }')
+  [ "$free_mb" -ge "$need_mb" ] ||
+    die "only ${free_mb} MB free under $dir; the legs need about ${need_mb} MB"
+done
+
+export DEBIAN_FRONTEND=noninteractive
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386 || die "dpkg --add-architecture i386 failed"
+fi
+$SUDO apt-get update -q || die "apt-get update failed"
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}" ||
+  die "apt-get install ${missing[*]} failed"
+
+# A 32-bit program under wine64 alone exits 0 without running: insist on wine32.
+for p in "${all[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
+    die "$p is still not installed"
+done
+for tool in i686-w64-mingw32-g++-posix x86_64-w64-mingw32-g++-posix wine wineserver; do
+  command -v "$tool" >/dev/null || die "$tool not found after the install"
+done
+[ -e /usr/lib/wine/wine ] || die "wine32 did not install /usr/lib/wine/wine"
+echo "install-legs: done"
