@@ -38,9 +38,7 @@ void now_text(char (&when)[32]) noexcept {
 
 }  // namespace
 
-extern "C" {
-
-AVL_API void AVL_CALL Gen_SysError(std::int32_t function_code, std::int32_t error_code) {
+void avl::default_report(std::int32_t function_code, std::int32_t error_code, AskRetry ask) noexcept {
     char when[32];
     now_text(when);
     char caption[64];
@@ -48,7 +46,13 @@ AVL_API void AVL_CALL Gen_SysError(std::int32_t function_code, std::int32_t erro
     char message[160];
     std::snprintf(message, sizeof message, "Error %d\ndecteted in Function %d\nWorking Mode: %s\n",
                   static_cast<int>(error_code), static_cast<int>(function_code), avl::kWorkingMode);
-    if (!avl::platform::ask_retry(caption, message)) std::exit(1);
+    if (!ask(caption, message)) std::exit(1);
+}
+
+extern "C" {
+
+AVL_API void AVL_CALL Gen_SysError(std::int32_t function_code, std::int32_t error_code) {
+    avl::default_report(function_code, error_code, avl::platform::ask_retry);
 }
 
 AVL_API char* AVL_CALL Error_GetErrorText(std::int32_t error_code) {

@@ -28,6 +28,12 @@ enum class ErrCode : std::int32_t {
     NoDirection = 32,     // a path entry with Direction 0 where a side is needed
 };
 
+// The default handler, asking through ask: Gen_SysError asks the platform's
+// question (platform::ask_retry); tests answer through one of their own.
+// Returns on Retry; anything else ends the process with exit status 1.
+using AskRetry = bool (*)(const char* caption, const char* message) noexcept;
+void default_report(std::int32_t function_code, std::int32_t error_code, AskRetry ask) noexcept;
+
 // One call of the handle's handler; its result is never read.
 inline void report(const AVL_Handle* h, FuncCode f, ErrCode e) noexcept {
     h->Error(static_cast<std::int32_t>(f), static_cast<std::int32_t>(e));

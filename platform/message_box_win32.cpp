@@ -4,18 +4,19 @@
 
 #ifdef _WIN32
 
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
-#include <windows.h>
-
 namespace avl::platform {
 
-bool ask_retry(const char* caption, const char* message) noexcept {
+bool ask_retry_with(MessageBoxFunc box, const char* caption, const char* message) noexcept {
     constexpr UINT kStyle = MB_RETRYCANCEL | MB_ICONHAND | MB_TASKMODAL;
     static_assert(kStyle == 8213, "the box's style is part of the interface");
     MessageBeep(MB_ICONHAND);
-    // Cancel, or 0 when the box cannot be shown, is anything but IDRETRY.
-    return MessageBoxA(nullptr, message, caption, kStyle) == IDRETRY;
+    // Cancel, 0 when the box cannot be made, and the -1 of a box without a
+    // desktop are all anything but IDRETRY.
+    return box(nullptr, message, caption, kStyle) == IDRETRY;
+}
+
+bool ask_retry(const char* caption, const char* message) noexcept {
+    return ask_retry_with(MessageBoxA, caption, message);
 }
 
 }  // namespace avl::platform

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
+#include <string>
 
 #include "avlpath/list.h"
 #include "core/path.hpp"
@@ -20,7 +22,19 @@ namespace {
 using avl::Node;
 using fixture::Tree;
 
+// What write puts on a stream.  msvcrt has no memory streams: there it goes
+// through a temporary file, opened in binary mode, so line ends stay LF.
 std::string capture(const std::function<void(std::FILE*)>& write) {
+#ifdef _WIN32
+    std::FILE* stream = std::tmpfile();
+    if (stream == nullptr) throw std::runtime_error("tmpfile failed");
+    write(stream);
+    std::string text;
+    std::rewind(stream);
+    for (int c; (c = std::fgetc(stream)) != EOF;) text += static_cast<char>(c);
+    std::fclose(stream);
+    return text;
+#else
     char* data = nullptr;
     std::size_t size = 0;
     std::FILE* stream = open_memstream(&data, &size);
@@ -29,6 +43,7 @@ std::string capture(const std::function<void(std::FILE*)>& write) {
     std::string text(data, size);
     std::free(data);
     return text;
+#endif
 }
 
 // What the text callback makes of a record: "k<key>", nothing for even keys

@@ -4,8 +4,16 @@
 // damaged-path reports, and a damaged tree whose work stack would overflow.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX  // libstdc++ defines it for mingw
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <random>
@@ -110,23 +118,54 @@ struct PagedRecord {
     int key;
 };
 
+// Whole pages from the system, and taking all access to one away.
+#ifdef _WIN32
+std::size_t page_size() {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwPageSize;
+}
+void* map_pages(std::size_t bytes) { return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE); }
+void unmap_pages(void* p, std::size_t) { VirtualFree(p, 0, MEM_RELEASE); }
+bool seal_page(void* p, std::size_t bytes) {
+    DWORD before = 0;
+    return VirtualProtect(p, bytes, PAGE_NOACCESS, &before) != 0;
+}
+#else
+std::size_t page_size() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE)); }
+void* map_pages(std::size_t bytes) {
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+}
+void unmap_pages(void* p, std::size_t bytes) { munmap(p, bytes); }
+bool seal_page(void* p, std::size_t bytes) { return mprotect(p, bytes, PROT_NONE) == 0; }
+#endif
+
+// Pages are taken from the system in runs of kRun: Windows hands out address
+// space 64 KiB at a time, which a page each would exhaust in a 32-bit process.
 class Pages {
 public:
-    Pages() : size_(static_cast<std::size_t>(sysconf(_SC_PAGESIZE))) {}
+    Pages() : size_(page_size()) {}
     ~Pages() {
-        for (void* p : pages_) munmap(p, size_);
+        for (void* run : runs_) unmap_pages(run, kRun * size_);
     }
     PagedRecord* make(int key) {
-        void* p = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) throw std::bad_alloc();
-        pages_.push_back(p);
+        if (runs_.empty() || used_ == kRun) {
+            void* run = map_pages(kRun * size_);
+            if (run == nullptr) throw std::bad_alloc();
+            runs_.push_back(run);
+            used_ = 0;
+        }
+        void* p = static_cast<char*>(runs_.back()) + used_++ * size_;
         return new (p) PagedRecord{{nullptr, nullptr, 0}, key};
     }
     std::size_t size() const { return size_; }
 
 private:
+    static constexpr std::size_t kRun = 16;
     std::size_t size_;
-    std::vector<void*> pages_;
+    std::size_t used_ = 0;
+    std::vector<void*> runs_;
 };
 
 struct Sealed {
@@ -136,7 +175,7 @@ struct Sealed {
 
 void AVL_CALL seal(void* record, void* data) {
     auto& s = *static_cast<Sealed*>(data);
-    ASSERT_EQ(mprotect(record, s.pages->size(), PROT_NONE), 0);
+    ASSERT_TRUE(seal_page(record, s.pages->size()));
     ++s.killed;
 }
 

@@ -48,3 +48,22 @@ FailNth::~FailNth() { g_fail_at = 0; }
 long allocations() { return g_count; }
 long live_blocks() { return g_live; }
 }  // namespace failing_alloc
+
+#if defined(_WIN32)
+// Windows test programs link the C++ runtime statically, so its operator new
+// would call the wrapped malloc.  The counters are for the C heap the library
+// uses, as on Linux, where the shared C++ runtime's calls are not wrapped:
+// the C++ heap goes round them.
+#include <new>
+
+void* operator new(std::size_t size) {
+    void* block = __real_malloc(size != 0 ? size : 1);
+    if (block == nullptr) throw std::bad_alloc();
+    return block;
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* block) noexcept { __real_free(block); }
+void operator delete[](void* block) noexcept { __real_free(block); }
+void operator delete(void* block, std::size_t) noexcept { __real_free(block); }
+void operator delete[](void* block, std::size_t) noexcept { __real_free(block); }
+#endif

@@ -21,6 +21,12 @@
 
 namespace {
 
+#ifdef _WIN32
+constexpr const char* kNullDevice = "NUL";
+#else
+constexpr const char* kNullDevice = "/dev/null";
+#endif
+
 struct Item {
     AVL_LinkRecord links;
     void* list_links[2];
@@ -255,7 +261,7 @@ private:
     Flavour flavour_;
     bool heap_;
     std::mt19937 rng_;
-    std::FILE* sink_;  // /dev/null, this thread's own stream
+    std::FILE* sink_;  // the null device, this thread's own stream
     AVL_Handle* h_ = nullptr;
     LIST_Handle* list_ = nullptr;
     std::vector<Item> owned_;
@@ -271,9 +277,9 @@ TEST(Threads, HandlesOnTheirOwnTreesRunAtOnce) {
     for (int i = 0; i < kThreads; ++i) {
         threads.emplace_back([i, &problems, &start] {
             start.arrive_and_wait();
-            std::FILE* sink = std::fopen("/dev/null", "w");
+            std::FILE* sink = std::fopen(kNullDevice, "w");
             if (sink == nullptr) {
-                problems[i] = "cannot open /dev/null";
+                problems[i] = std::string("cannot open ") + kNullDevice;
                 return;
             }
             problems[i] = Worker(i, sink).run();
