@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "avlpath/list.h"
-#include "core/path.hpp"
+#include "core/c_tree.hpp"
 #include "platform/runtime.hpp"
 
 namespace avl {
@@ -96,8 +96,7 @@ void tree_write(AVL_Handle* h, void* user, AVL_WalkFunc walk, AVL_TextFunc text,
     // no width wraps).
     const std::int64_t field = std::int64_t{width} - 8;
     const int w = field <= 0 ? 124 : static_cast<int>(field);
-    const KeyOrder order(h);
-    const Links L(h);
+    const auto tree = c_tree(h);
     char prefix[kPrefix];
     char buffer[kTreeText];
     std::uint32_t n = 0;
@@ -105,9 +104,9 @@ void tree_write(AVL_Handle* h, void* user, AVL_WalkFunc walk, AVL_TextFunc text,
     // listing ends there too.
     for (Entry* p = start ? AVL_MakePred(h, start) : walk(h, nullptr); p != nullptr && p->Node != nullptr;
          p = walk(h, p), ++n) {
-        if (stop != nullptr && order(p->Node, stop) > 0) break;  // p's record lies before the stop key
+        if (stop != nullptr && tree.order(p->Node, stop) > 0) break;  // p's record lies before the stop key
         Text drawing(prefix, sizeof prefix);
-        draw(h, p, Marker(L, p->Node), drawing);
+        draw(h, p, Marker(tree.links, p->Node), drawing);
         if (const char* t = text(buffer, p->Node, user))
             std::fprintf(stream, "%8.8lu%-*.123s%.80s\n", static_cast<platform::LineNumber>(n), w, prefix, t);
     }

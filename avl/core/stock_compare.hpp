@@ -1,0 +1,84 @@
+// The stock comparisons, inline: the exported AVL_CMP_* functions call them,
+// and the C operations run them inlined when a handle holds one of those
+// functions (see with_order in c_tree.hpp).  Compare(field, key) answers
+// where the key lies relative to the record: -1 before it, +1 after it.  The
+// integer ones give descending trees (-1 when the field's value is the
+// smaller), the pointer, floating-point and string ones ascending trees; the
+// reversed string one is descending again.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "avlpath/core/field.hpp"
+#include "platform/runtime.hpp"
+
+namespace avl::stock {
+
+using avlpath::core::load;
+
+inline std::int32_t sign_of(int r) noexcept { return (r > 0) - (r < 0); }
+
+// -1 when the field's value is the smaller: the larger values go left.
+template <class T>
+std::int32_t larger_first(T field, T key) noexcept {
+    return field < key ? -1 : field > key ? +1 : 0;
+}
+
+// The field is an address inside a caller's record, so nothing promises its
+// alignment.
+template <class T>
+struct LargerFirst {
+    std::int32_t operator()(const void* field, const void* key) const noexcept {
+        return larger_first(load<T>(field, 0), load<T>(key, 0));
+    }
+};
+
+// -1 when the field's value is the greater; any NaN answers +1, so a NaN key
+// is never found and always goes right.
+template <class T>
+struct SmallerFirst {
+    std::int32_t operator()(const void* field, const void* key) const noexcept {
+        const T f = load<T>(field, 0), k = load<T>(key, 0);
+        if (f > k) return -1;
+        if (f == k) return 0;
+        return +1;
+    }
+};
+
+// The key is the 32-bit value itself, passed as the pointer.
+struct HandleDirect {
+    std::int32_t operator()(const void* field, const void* key) const noexcept {
+        return larger_first(load<std::uint32_t>(field, 0), static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(key)));
+    }
+};
+
+struct String {
+    std::int32_t operator()(const void* field, const void* key) const noexcept {
+        if (key == nullptr) return +1;
+        return sign_of(std::strcmp(static_cast<const char*>(key), static_cast<const char*>(field)));
+    }
+};
+
+struct StringUpper {
+    std::int32_t operator()(const void* field, const void* key) const noexcept {
+        if (key == nullptr) return +1;
+        return sign_of(platform::compare_ignoring_case(static_cast<const char*>(key), static_cast<const char*>(field)));
+    }
+};
+
+struct StringReverse {
+    std::int32_t operator()(const void* field, const void* key) const noexcept {
+        if (key == nullptr) return -1;
+        return -sign_of(std::strcmp(static_cast<const char*>(key), static_cast<const char*>(field)));
+    }
+};
+
+// The sign of the field's address taken as a number; the key is not read.
+struct ToNorm {
+    std::int32_t operator()(const void* value, const void*) const noexcept {
+        return sign_of(static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(value)));
+    }
+};
+
+}  // namespace avl::stock

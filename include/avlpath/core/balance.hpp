@@ -1,0 +1,319 @@
+// The balancing core: rotations of a record whose subtrees differ by two or
+// more, the repair of any height difference, the retrace of a recorded path,
+// and unlinking the record at a path entry.  Everything that changes the
+// tree's shape rests on these.
+//
+// Balance is height(right) - height(left).  Height changes are signed level
+// counts: +1 a subtree grew by a level, 0 kept its height, -1 or less lost
+// that many levels.
+#ifndef AVLPATH_CORE_BALANCE_HPP
+#define AVLPATH_CORE_BALANCE_HPP
+
+#include "avlpath/core/path.hpp"
+
+namespace avlpath::core {
+
+// Single and double rotations, written once for a heavy side.  The balance
+// updates are relative (k - 2, k - 3, ...), so they stay right for any
+// height difference k, which the repair of large differences relies on.
+//
+// rotate repairs the record in root, whose subtree on side heavy is two or
+// more levels taller than the other, by one single or double rotation; root
+// receives the new subtree root.  Returns the subtree's height change (-1
+// or 0); a shape no rotation repairs is left alone and gives 0.
+/* Drawn for heavy == Right; s = sign(heavy) folds the mirror case into the
+   same lines.
+
+        A                  B              A                     C
+       / \                / \            / \                  /   \
+      x   B      ->      A   z          x   B      ->        A     B
+         / \            / \                / \              / \   / \
+        y   z          x   y              C   z            x  c1 c2  z
+                                         / \
+     single: B not heavy towards A      c1  c2     double: B heavy towards A
+ */
+template <class LP>
+int rotate(const LP& L, Side heavy, Node& root) noexcept {
+    const Side light = opposite(heavy);
+    const int s = sign(heavy);
+    const Node a = root;
+    const Node b = L.child(a, heavy);
+    if (b == nullptr) return 0;  // a balance that lies about an empty side
+    const int k = s * L.balance(a);  // 2 or more
+    const int kb = s * L.balance(b);
+
+    if (kb == 0 || kb == 1) {
+        L.set_child(a, heavy, L.child(b, light));
+        L.set_child(b, light, a);
+        L.set_balance(a, s * (k - 1 - kb));
+        L.set_balance(b, s * (kb - 1));
+        root = b;
+        return kb == 1 ? -1 : 0;
+    }
+    if (kb != -1) return 0;
+
+    const Node c = L.child(b, light);
+    if (c == nullptr) return 0;
+    const int kc = s * L.balance(c);
+    L.set_child(a, heavy, L.child(c, light));
+    L.set_child(b, light, L.child(c, heavy));
+    L.set_child(c, heavy, b);
+    L.set_child(c, light, a);
+    const int ka = kc == 1 ? k - 3 : k - 2;
+    L.set_balance(a, s * ka);
+    L.set_balance(b, kc == -1 ? s : 0);
+    // C keeps its balance where A is still at least as high on C's old side.
+    if (kc == -1 || (kc == 1 && ka < 0)) L.set_balance(c, 0);
+    root = c;
+    return -1;
+}
+
+
+// rebalance repairs the record in root whatever its height difference,
+// leaving every balance in -1..+1; root receives the new subtree root.
+// Rotating at the record moves its light side one level down; repeating
+// that until the record is balanced pushes it down the heavy side.  Each
+// rotation leaves a subtree whose height is known relative to what its
+// parent's balance assumed, so a climb over the recorded roots fixes the
+// balances (rotating once more where a level ends up two short).  Writes one
+// scratch entry from scratch on per rotation of its descent, never past last
+// (a sound tree never needs that many; a damaged one is left part-repaired).
+// Returns the height of the repaired subtree minus the record's height
+// before (0 or -1 for a difference of two or more, 0 with nothing done for
+// -1..+1).
+template <class LP>
+int rebalance(const LP& L, Entry* scratch, Entry* last, Node& root) noexcept {
+    const int k = L.balance(root);
+    const Side heavy = k > 0 ? Side::Right : Side::Left;
+    if (k >= -1 && k <= 1) return 0;
+    if (k == 2 || k == -2 || scratch > last) return rotate(L, heavy, root);
+    const Side light = opposite(heavy);
+    const int s = sign(heavy);
+    const Node x = root;
+
+    // Descent: each rotation hangs x one level lower, below the new root it
+    // records in the next scratch entry with its height change.  A rotation
+    // that cannot be made (a damaged tree whose balances lie) ends it.
+    Entry* w = scratch;
+    do {
+        Node top = x;
+        const int change = rotate(L, heavy, top);
+        if (top == x) break;
+        w->Direction = change;
+        w->Node = top;
+        ++w;
+    } while (w <= last && s * L.balance(x) > 1);
+    if (w == scratch) return 0;
+
+    // Climb: c is how much lower the subtree below the current root is than
+    // its balance assumed; it is 0 or -1 whenever a level is entered.
+    --w;
+    int c = w->Direction;
+    Node child = w->Node;
+    while (w != scratch) {
+        --w;
+        Node parent = w->Node;
+        L.set_child(parent, light, child);
+        if (c == -1) {
+            L.set_balance(parent, L.balance(parent) + s);
+            const int lean = s * L.balance(parent);
+            if (lean == 0)
+                c = w->Direction - 1;
+            else if (lean == 1)
+                c = w->Direction;
+            else
+                c = rotate(L, heavy, parent) + w->Direction;
+        } else {
+            c = w->Direction;
+        }
+        child = parent;
+    }
+    root = child;
+    return c;
+}
+
+
+// The retrace: after the subtree at the top of a recorded path changed
+// height, walk the path back to the base, re-attaching each level's subtree
+// (whose root a rotation below may have replaced) and adjusting balances
+// until the change dies out.  Repairs of several levels use the entries from
+// the parent's on as scratch, never past last.  The caller then reads the
+// new root in base->Node.
+
+// Re-attaches child below the parent on its recorded side and moves the
+// parent's balance by c levels of change on that side; returns the balance.
+// An entry without a side is neither re-attached nor adjusted.
+template <class LP>
+int carry(const LP& L, const Entry& parent, Node child, int c) noexcept {
+    int b = L.balance(parent.Node);
+    if (is_step(parent.Direction)) {
+        L.set_child(parent.Node, side_of(parent.Direction), child);
+        b += parent.Direction * c;  // the direction is the side's sign
+        L.set_balance(parent.Node, b);
+    }
+    return b;
+}
+
+// A parent leaning two levels to one side is rotated in place, so the new
+// subtree root lands in its entry for the next level to re-attach.
+template <class LP>
+int rotate_at(const LP& L, Entry& parent, int b) noexcept {
+    return rotate(L, b > 0 ? Side::Right : Side::Left, parent.Node);
+}
+
+// Growth by one level: invariant, the subtree at cur grew by c (1, or 0 after
+// a rotation whose new root still needs re-attaching).
+template <class LP>
+void grow(const LP& L, Entry* base, Entry* cur) noexcept {
+    int c = 1;
+    for (; cur != base; --cur) {
+        Entry& parent = cur[-1];
+        const int b = carry(L, parent, cur->Node, c);
+        if (b == 0) return;
+        if (b == 1 || b == -1) {
+            if (c == 0) return;
+        } else if (b == 2 || b == -2) {
+            c += rotate_at(L, parent, b);
+        }
+    }
+}
+
+// Shrink by one level: invariant, the subtree at cur lost c levels (1, or 0
+// after a rotation that kept the height).
+template <class LP>
+void shrink(const LP& L, Entry* base, Entry* cur) noexcept {
+    int c = -1;
+    for (; cur != base; --cur) {
+        Entry& parent = cur[-1];
+        const int b = carry(L, parent, cur->Node, c);
+        if (b == 1 || b == -1) return;
+        if (b == 0) {
+            if (c == 0) return;
+        } else if (b == 2 || b == -2) {
+            c = rotate_at(L, parent, b);
+        }
+    }
+}
+
+// Shrink by several levels: each parent may end up any number of levels out
+// of balance, so each is repaired by the full rebalance, using its own entry
+// and those above as scratch (the walk only reads entries below).
+template <class LP>
+void shrink_levels(const LP& L, Entry* base, Entry* cur, Entry* last, int c) noexcept {
+    for (; cur != base; --cur) {
+        Entry& parent = cur[-1];
+        reattach(L, parent, cur->Node);
+        if (c == 0) return;
+        if (!is_step(parent.Direction)) continue;
+        const int path = sign(side_of(parent.Direction));
+        const int old = L.balance(parent.Node);
+        L.set_balance(parent.Node, old + path * c);
+        // The parent itself is one level lower when the shrinking side was
+        // its taller one.
+        c = rebalance(L, &parent, last, parent.Node) - (old * path > 0 ? 1 : 0);
+    }
+}
+
+template <class LP>
+void retrace(const LP& L, Entry* base, Entry* top, Entry* last, int change) noexcept {
+    if (change > 0)
+        grow(L, base, top);
+    else if (change == 0) {
+        if (top != base) reattach(L, top[-1], top->Node);
+    } else if (change == -1)
+        shrink(L, base, top);
+    else
+        shrink_levels(L, base, top, last, change);
+}
+
+
+// Unlinking the record at a path entry: its in-order neighbour from the
+// taller side (the successor when both are equal) takes its place, so no
+// rotation is ever needed at the removed record's own position.  Only the
+// saved link block is read, since the record may already be released.
+//
+// descend_extreme records the way from root down the links on side toward
+// (Left: to the minimum) from scratch on, never past last, and returns the
+// extreme's entry.  climb_from_extreme, after the subtree in entry e (below
+// the extreme's parent on side toward) changed height by change,
+// re-attaches and rebalances each level back up to scratch, and returns the
+// height change of the whole subtree at scratch, whose root is then
+// scratch->Node.  unlink_extreme takes the extreme record on side toward out
+// of the subtree held in root, rebalancing on the way back up (entries from
+// scratch to last are overwritten); change receives the subtree's height
+// change; it returns the record, or null for an empty subtree.  unlink_path
+// takes the record whose link block is saved in links out of the subtree at
+// entry, putting its replacement (or null) into entry->Node (the entries
+// after entry, up to last, are scratch), and returns the subtree's height
+// change (0 or -1).
+template <class LP>
+Entry* descend_extreme(const LP& L, Side toward, Entry* scratch, Entry* last, Node root) noexcept {
+    Entry* e = scratch;
+    e->Node = root;
+    for (Node next; e != last && (next = L.child(e->Node, toward)) != nullptr;) (++e)->Node = next;
+    return e;
+}
+
+template <class LP>
+int climb_from_extreme(const LP& L, Side toward, Entry* scratch, Entry* e, int change) noexcept {
+    const Side away = opposite(toward);
+    // Invariant: the subtree held in e lost -change levels and hangs, still
+    // unattached, below the record of the entry before it.
+    for (; e != scratch; --e) {
+        Entry& up = e[-1];
+        L.set_child(up.Node, toward, e->Node);
+        const int b = L.balance(up.Node) + sign(toward) * change;
+        L.set_balance(up.Node, b);
+        if (b == 1 || b == -1) return 0;
+        if (b == 0) {
+            if (change == 0) return 0;
+        } else if (b == -2 * sign(toward)) {
+            change = rotate(L, away, up.Node);
+        }
+    }
+    return change;
+}
+
+template <class LP>
+Node unlink_extreme(const LP& L, Side toward, Entry* scratch, Entry* last, Node& root, int& change) noexcept {
+    change = 0;
+    if (root == nullptr) return nullptr;
+    Entry* e = descend_extreme(L, toward, scratch, last, root);
+    const Node extreme = e->Node;
+    e->Node = L.child(extreme, opposite(toward));
+    change = climb_from_extreme(L, toward, scratch, e, -1);
+    root = scratch->Node;
+    return extreme;
+}
+
+template <class LP>
+int unlink_path(const LP& L, Entry* entry, Entry* last, LinkCopy& links) noexcept {
+    const int lean = links.Balance;
+    if (lean < -1 || lean > 1) return 0;  // a damaged tree: leave it as it is
+    // The side the replacement comes from: the taller one, right on a tie.
+    const Side from = lean < 0 ? Side::Left : Side::Right;
+    Node& near = child_of(links, from);
+    Node& other = child_of(links, opposite(from));
+
+    if (near == nullptr) {  // a leaf: nothing takes its place
+        entry->Node = nullptr;
+        return -1;
+    }
+    if (other == nullptr && lean != 0) {  // the only child is a leaf: lift it
+        entry->Node = near;
+        return -1;
+    }
+    // The way down to the replacement is recorded below entry; a damaged
+    // shape that reaches the stack's end leaves no room, so it stays as it is.
+    if (entry >= last) return 0;
+    int change = 0;
+    const Node replacement = unlink_extreme(L, opposite(from), entry + 1, last, near, change);
+    links.Balance = static_cast<std::int16_t>(lean == 0 ? change : lean + sign(from) * change);
+    L.restore(replacement, links);
+    entry->Node = replacement;
+    return lean == 0 ? 0 : change;
+}
+
+}  // namespace avlpath::core
+
+#endif

@@ -1,0 +1,108 @@
+// Insertion: one descent by key that records its way, then a new record is
+// linked at the empty place and the path retraced for one level of growth.
+// The policies differ only in what an equal key does to the descent.
+#ifndef AVLPATH_CORE_INSERT_HPP
+#define AVLPATH_CORE_INSERT_HPP
+
+#include "avlpath/core/balance.hpp"
+#include "avlpath/core/tree.hpp"
+
+namespace avlpath::core {
+
+enum class OnEqual {
+    Beside,   // a duplicate becomes the equal record's neighbour
+    After,    // a duplicate goes after every equal record
+    Refuse,   // nothing is inserted; null
+    Found,    // nothing is inserted; the equal record
+    Replace,  // settle(equal record) gives the record that stays in its place
+    Take,     // the equal record leaves the tree
+};
+
+// From the equal record's entry, records the way to its in-order neighbour:
+// its predecessor when its right side is the taller, else its successor.
+// The empty place next to that neighbour is where the duplicate goes.
+// Returns that place's entry, or null when the path would run past the
+// stack.
+template <class LP>
+Entry* way_to_neighbour(const LP& L, Entry* e, Entry* last) noexcept {
+    const Side first = L.balance(e->Node) > 0 ? Side::Left : Side::Right;
+    const Side then = opposite(first);
+    Side go = first;
+    for (;;) {
+        if (e == last) return nullptr;
+        e->Direction = sign(go);
+        e[1].Node = L.child(e->Node, go);
+        ++e;
+        if (e->Node == nullptr) return e;
+        go = then;
+    }
+}
+
+// Inserts the record make() gives (null: nothing is inserted) at key's
+// place.  On an equal key, settle(found) gives the record that takes found's
+// place (Replace; it carries found's link block, or is found itself, or is
+// null for nothing done).  Returns the new record, or what the policy says
+// of the equal one; Take returns null after an insertion.
+template <class T, class K, class Make, class Settle>
+Node insert(const T& t, const K& key, OnEqual policy, Make&& make, Settle&& settle) noexcept {
+    const auto& L = t.links;
+    Entry* const base = t.base;
+    Entry* const last = t.last;
+    Entry* e = base;
+    e->Node = *t.root;
+
+    // Invariant: e->Node is the root of the subtree the key belongs in, and
+    // the entries before e hold its path with the sides taken.
+    while (e->Node != nullptr) {
+        if (e == last) return nullptr;  // deeper than any tree: a damaged shape
+        const Children below = L.children(e->Node);
+        below.prefetch();
+        int side = t.order(e->Node, key);
+        if (side == 0) {
+            if (policy == OnEqual::Beside) {
+                e = way_to_neighbour(L, e, last);
+                if (e == nullptr) return nullptr;
+                break;
+            }
+            if (policy != OnEqual::After) {
+                e->Direction = kPathEnd;
+                const Node found = e->Node;
+                switch (policy) {
+                    case OnEqual::Refuse: return nullptr;
+                    case OnEqual::Replace: {
+                        const Node kept = settle(found);
+                        if (kept == found || kept == nullptr) return kept;
+                        e->Node = kept;
+                        if (e == base)
+                            *t.root = kept;
+                        else
+                            reattach(L, e[-1], kept);
+                        return kept;
+                    }
+                    case OnEqual::Take: {
+                        LinkCopy links = L.save(found);
+                        retrace(L, base, e, last, unlink_path(L, e, last, links));
+                        *t.root = base->Node;
+                        return found;
+                    }
+                    default: return found;
+                }
+            }
+            side = kGoRight;
+        }
+        e->Direction = side;
+        e[1].Node = below.toward(side);
+        ++e;
+    }
+
+    const Node record = make();
+    if (record == nullptr) return nullptr;
+    e->Node = record;
+    retrace(L, base, e, last, +1);
+    *t.root = base->Node;
+    return policy == OnEqual::Take ? nullptr : record;
+}
+
+}  // namespace avlpath::core
+
+#endif

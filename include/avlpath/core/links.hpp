@@ -1,0 +1,102 @@
+// The link accessors: the only code that knows where a record keeps its left
+// link, right link and balance.  Every algorithm takes a link policy with
+// this interface:
+//   child(n, side), set_child(n, side, c), children(n),
+//   balance(n), set_balance(n, b), save(n), restore(n, copy).
+// Links reads offsets held at run time (the C functions, whose offsets come
+// from the handle); a C++ tree supplies one whose offsets are constants.
+#ifndef AVLPATH_CORE_LINKS_HPP
+#define AVLPATH_CORE_LINKS_HPP
+
+#include <cstddef>
+#include <cstdint>
+
+#include "avlpath/core/field.hpp"
+#include "avlpath/tree.h"
+
+namespace avlpath::core {
+
+enum class Side : std::uint8_t { Left = 0, Right = 1 };
+
+constexpr std::size_t ix(Side s) noexcept { return static_cast<std::size_t>(s); }
+constexpr Side opposite(Side s) noexcept { return s == Side::Left ? Side::Right : Side::Left; }
+// Balance is height(right) - height(left): when the subtree on side s grows by
+// one level, its parent's balance moves by sign(s).  It is also the path
+// direction that leads into side s.
+constexpr int sign(Side s) noexcept { return s == Side::Left ? -1 : +1; }
+
+// Both children of a record, read together: a descent reads them before it
+// calls the comparator, so the step to the next record waits on the
+// comparison alone, not on a load after it.
+struct Children {
+    Node left, right;
+    Node toward(int side) const noexcept { return side < 0 ? left : right; }
+    // Starts loading both while the comparator runs; in a tree larger than
+    // the caches the next level's miss then begins a comparison earlier.
+    // Null is skipped: prefetching it costs a page walk at every leaf.
+    void prefetch() const noexcept {
+        if (left) __builtin_prefetch(left);
+        if (right) __builtin_prefetch(right);
+    }
+};
+
+// A record's link block, copied out while the record is away from its place.
+using LinkCopy = AVL_LinkRecord;
+
+// The child fields of a saved link block, by side.
+inline Node& child_of(LinkCopy& c, Side s) noexcept { return s == Side::Left ? c.Left : c.Right; }
+
+// What every link policy derives from its three field accessors.
+template <class Self>
+class LinkOps {
+public:
+    Children children(Node n) const noexcept { return {self().child(n, Side::Left), self().child(n, Side::Right)}; }
+    LinkCopy save(Node n) const noexcept {
+        return {self().child(n, Side::Left), self().child(n, Side::Right),
+                static_cast<std::int16_t>(self().balance(n))};
+    }
+    Node restore(Node n, const LinkCopy& c) const noexcept {
+        self().set_child(n, Side::Left, c.Left);
+        self().set_child(n, Side::Right, c.Right);
+        self().set_balance(n, c.Balance);
+        return n;
+    }
+
+private:
+    const Self& self() const noexcept { return static_cast<const Self&>(*this); }
+};
+
+// Offsets known at run time, in any alignment.
+class Links : public LinkOps<Links> {
+public:
+    constexpr Links(std::uint16_t left, std::uint16_t right, std::uint16_t balance) noexcept
+        : off_{left, right}, bal_(balance) {}
+    explicit Links(const AVL_Handle* h) noexcept : Links(h->LeftOffset, h->RightOffset, h->BalanceOffset) {}
+
+    Node child(Node n, Side s) const noexcept { return load<Node>(n, off_[ix(s)]); }
+    void set_child(Node n, Side s, Node c) const noexcept { store(n, off_[ix(s)], c); }
+    int balance(Node n) const noexcept { return load<std::int16_t>(n, bal_); }
+    void set_balance(Node n, int b) const noexcept { store(n, bal_, static_cast<std::int16_t>(b)); }
+
+private:
+    std::uint16_t off_[2];
+    std::uint16_t bal_;
+};
+
+// A link block (Left, Right, Balance) that is the member Hook of every
+// record of type T: the C++ trees' policy, whose offsets are constants.
+template <class T, class Block, Block T::*Hook>
+class MemberLinks : public LinkOps<MemberLinks<T, Block, Hook>> {
+public:
+    Node child(Node n, Side s) const noexcept { return s == Side::Left ? block(n).Left : block(n).Right; }
+    void set_child(Node n, Side s, Node c) const noexcept { (s == Side::Left ? block(n).Left : block(n).Right) = c; }
+    int balance(Node n) const noexcept { return block(n).Balance; }
+    void set_balance(Node n, int b) const noexcept { block(n).Balance = static_cast<std::int16_t>(b); }
+
+private:
+    static Block& block(Node n) noexcept { return static_cast<T*>(n)->*Hook; }
+};
+
+}  // namespace avlpath::core
+
+#endif

@@ -1,0 +1,92 @@
+// The path stack: entry constants, the depth bounds a stack is sized by,
+// re-attaching a subtree on a recorded side, and the codes of the damaged
+// states an operation reports.
+#ifndef AVLPATH_CORE_PATH_HPP
+#define AVLPATH_CORE_PATH_HPP
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "avlpath/core/links.hpp"
+
+namespace avlpath::core {
+
+using Entry = AVL_StackEntry;
+
+constexpr std::int32_t kGoLeft = -1;
+constexpr std::int32_t kGoRight = +1;
+constexpr std::int32_t kPathEnd = 0;
+constexpr std::int32_t kSentinel = -2;
+
+constexpr bool is_step(std::int32_t dir) noexcept { return dir == kGoLeft || dir == kGoRight; }
+constexpr Side side_of(std::int32_t dir) noexcept { return dir < 0 ? Side::Left : Side::Right; }
+
+// Least record count of a balanced tree of each height (an empty tree has
+// height 0).  The last entry is capped at the largest 32-bit count; the rule
+// would give 4807526975.
+constexpr std::size_t kMinRecordEntries = 47;
+constexpr std::array<std::uint32_t, kMinRecordEntries> kMinRecords = [] {
+    std::array<std::uint32_t, kMinRecordEntries> t{};
+    t[1] = 1;
+    for (std::size_t h = 2; h + 1 < kMinRecordEntries; ++h) t[h] = t[h - 1] + t[h - 2] + 1;
+    t[kMinRecordEntries - 1] = 4294967295u;
+    return t;
+}();
+
+// The least h whose minimum record count is at least n: no balanced tree of
+// n records is higher.
+constexpr std::int16_t depth_for(std::uint32_t n) noexcept {
+    std::size_t low = 0, high = kMinRecordEntries;
+    while (low < high) {
+        const std::size_t mid = (low + high) / 2;
+        if (kMinRecords[mid] < n)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return static_cast<std::int16_t>(low);
+}
+
+// A handle's stack must hold a path through every tree whose record count
+// fits the 32-bit counts of the interface.  With 4-byte pointers no process
+// holds more than 2^32 / 12 records, which keeps the 42-entry stack.
+constexpr std::uint32_t kHandleNodeBound = sizeof(void*) == 4 ? 357913941u : 4294967295u;
+constexpr int kHandleDepth = depth_for(kHandleNodeBound);
+static_assert(kHandleDepth == (sizeof(void*) == 4 ? 41 : 46));
+
+// The last entry of a handle's stack; no path is recorded past it.
+inline Entry* stack_last(const AVL_Handle* h) noexcept { return h->Stack + kHandleDepth; }
+
+// Hangs child below the parent entry's record on the side the entry names;
+// an entry without a step direction is left alone.
+template <class L>
+void reattach(const L& links, const Entry& parent, Node child) noexcept {
+    if (is_step(parent.Direction)) links.set_child(parent.Node, side_of(parent.Direction), child);
+}
+
+// Which step found a damaged state (function code) and what it found (error
+// code).  Both numbers are part of the interface, since a caller's handler
+// may act on them.
+enum class FuncCode : std::int32_t {
+    MinDeepth = 5,
+    VirtualNull = 12,
+    WalkPredPreorder = 96,
+    WalkPredPostorder = 98,
+    WalkSucc = 99,  // both forward pre-order and post-order steps
+    SplitPath = 111,
+    DelLessPath = 112,
+    DelGreaterPath = 113,
+    JoinPath = 116,
+};
+
+enum class ErrCode : std::int32_t {
+    VirtualNull = 5,   // a callback slot holding AVL_VirtualNull was called
+    BadBalance = 20,   // a balance outside -1..+1
+    OutsidePath = 24,  // a walk step outside the recorded path
+    NoDirection = 32,  // a path entry with Direction 0 where a side is needed
+};
+
+}  // namespace avlpath::core
+
+#endif

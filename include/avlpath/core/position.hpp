@@ -1,0 +1,173 @@
+// Positioning: a position is the top entry of a path recorded from the base
+// entry; every entry below it names the side its path takes.  What each path
+// guarantees is what removal, walks and the range operations rely on:
+// - a node position: the record, Direction 0, with its path below it;
+// - an empty place: a null entry above the last record of the descent,
+//   whose Direction names the empty child where the key would go;
+// - a gap (make_gap): the last record of the descent, whose Direction names
+//   the empty child that separates the records before the key (or up to it)
+//   from the rest; every entry below holds -1 or +1;
+// - a split node (make_between): the record nearest the root inside the
+//   range, whose subtree holds every record of the range.
+#ifndef AVLPATH_CORE_POSITION_HPP
+#define AVLPATH_CORE_POSITION_HPP
+
+#include "avlpath/core/tree.hpp"
+
+namespace avlpath::core {
+
+// From the record in e, records the way down the links on side toward to
+// the last record there, never past last; Direction 0 at that record, whose
+// entry is returned.
+template <class LP>
+Entry* record_extreme(const LP& L, Side toward, Entry* e, Entry* last) noexcept {
+    for (Node next; e != last && (next = L.child(e->Node, toward)) != nullptr; ++e) {
+        e->Direction = sign(toward);
+        e[1].Node = next;
+    }
+    e->Direction = kPathEnd;
+    return e;
+}
+
+// Records the side taken at e, stores that child into the next entry and
+// returns it.
+inline Entry* step(Entry* e, const Children& below, int side) noexcept {
+    e->Direction = side;
+    e[1].Node = below.toward(side);
+    return e + 1;
+}
+
+// The base entry holding the root, Direction 0.
+template <class T>
+Entry* make_root(const T& t) noexcept {
+    *t.base = Entry{*t.root, kPathEnd};
+    return t.base;
+}
+
+// The path down the links on side toward to the last record there (Left:
+// the minimum), Direction 0 at that record; the base entry for an empty tree.
+template <class T>
+Entry* make_extreme(const T& t, Side toward) noexcept {
+    t.base->Node = *t.root;
+    if (*t.root == nullptr) {
+        t.base->Direction = kPathEnd;
+        return t.base;
+    }
+    return record_extreme(t.links, toward, t.base, t.last);
+}
+
+// The in-order neighbour on side toward of the first record equal to key,
+// or without one (unless need_equal) the nearest record on that side of the
+// key; the base entry holding null when there is none.
+template <class T, class K>
+Entry* make_neighbour(const T& t, const K& key, Side toward, bool need_equal) noexcept {
+    Entry* const base = t.base;
+    base->Node = *t.root;
+    if (base->Node == nullptr) {
+        base->Direction = kPathEnd;
+        return base;
+    }
+    // The nearest entry so far whose record lies on side toward of the key.
+    Entry* candidate = nullptr;
+    bool equal = false;
+    for (Entry* e = base; e != t.last;) {
+        const int side = t.order(e->Node, key);
+        if (side == 0) {
+            // The neighbour of the equal record: the extreme of its subtree
+            // on side toward, if it has one.
+            equal = true;
+            e->Direction = sign(toward);
+            e[1].Node = t.links.child(e->Node, toward);
+            if (e[1].Node == nullptr) break;
+            return record_extreme(t.links, opposite(toward), e + 1, t.last);
+        }
+        e->Direction = side;
+        if (side == -sign(toward)) candidate = e;
+        e[1].Node = t.links.child(e->Node, side_of(side));
+        ++e;
+        if (e->Node == nullptr) break;
+    }
+    if (candidate != nullptr && (equal || !need_equal)) {
+        candidate->Direction = kPathEnd;
+        return candidate;
+    }
+    base->Node = nullptr;
+    return base;
+}
+
+// The record equal to key nearest the root (run_end 0), or the first (-1)
+// or last (+1) of the run of equal records; without one, the empty place
+// where key would be inserted.
+template <class T, class K>
+Entry* make_equal(const T& t, const K& key, int run_end) noexcept {
+    Entry* e = t.base;
+    Entry* found = nullptr;
+    e->Node = *t.root;
+    while (e->Node != nullptr && e != t.last) {
+        const Children below = t.links.children(e->Node);
+        below.prefetch();
+        int side = t.order(e->Node, key);
+        if (side == 0) {
+            found = e;
+            if (run_end == 0) break;
+            side = run_end;  // go on towards the run's end
+        }
+        e = step(e, below, side);
+    }
+    if (found == nullptr) return e;
+    found->Direction = kPathEnd;
+    return found;
+}
+
+// From start on, the descent through the subtree at root that ends at the
+// gap before the records equal to key (ties Right: they lie after the gap)
+// or after them (ties Left).  root goes into start; returns the entry of the
+// last record, whose Direction names the empty child at the gap (start,
+// holding null, for an empty subtree).  Every entry of the path holds -1 or
+// +1.
+template <class T, class K>
+Entry* make_gap(const T& t, Entry* start, Node root, const K& key, Side ties) noexcept {
+    Entry* e = start;
+    e->Node = root;
+    if (root == nullptr) return e;
+    // Invariant: e holds a record of the descent; the entries from start to
+    // e hold the records above it with the sides taken.
+    for (;;) {
+        const Children below = t.links.children(e->Node);
+        int side = t.order(e->Node, key);
+        if (side == 0) side = -sign(ties);
+        e->Direction = side;
+        if (e == t.last) return e;  // deeper than any tree: a damaged shape
+        const Node next = e[1].Node = below.toward(side);
+        if (next == nullptr) return e;  // the null above marks the gap
+        ++e;
+    }
+}
+
+// The split node of [low, high] (inclusive) or (low, high): the record
+// nearest the root inside the range, or the empty place where the search
+// for one ends.
+template <class T, class K>
+Entry* make_between(const T& t, const K& low, const K& high, bool inclusive) noexcept {
+    Entry* e = t.base;
+    e->Node = *t.root;
+    while (e->Node != nullptr && e != t.last) {
+        const Children below = t.links.children(e->Node);
+        const int from_low = t.order(e->Node, low);
+        if (from_low == kGoRight || (!inclusive && from_low == 0)) {
+            e = step(e, below, kGoRight);
+            continue;
+        }
+        const int from_high = t.order(e->Node, high);
+        if (from_high == kGoLeft || (!inclusive && from_high == 0)) {
+            e = step(e, below, kGoLeft);
+            continue;
+        }
+        break;
+    }
+    return e;
+}
+
+}  // namespace avlpath::core
+
+#endif
