@@ -104,7 +104,7 @@ void tree_write(AVL_Handle* h, void* user, AVL_WalkFunc walk, AVL_TextFunc text,
     // listing ends there too.
     for (Entry* p = start ? AVL_MakePred(h, start) : walk(h, nullptr); p != nullptr && p->Node != nullptr;
          p = walk(h, p), ++n) {
-        if (stop != nullptr && tree.order(p->Node, stop) > 0) break;  // p's record lies before the stop key
+        if (stop != nullptr && tree.order.bind(stop)(p->Node) > 0) break;  // p's record lies before the stop key
         Text drawing(prefix, sizeof prefix);
         draw(h, p, Marker(tree.links, p->Node), drawing);
         if (const char* t = text(buffer, p->Node, user))

@@ -25,33 +25,41 @@ std::int32_t larger_first(T field, T key) noexcept {
     return field < key ? -1 : field > key ? +1 : 0;
 }
 
-// The field is an address inside a caller's record, so nothing promises its
-// alignment.
-template <class T>
-struct LargerFirst {
-    std::int32_t operator()(const void* field, const void* key) const noexcept {
-        return larger_first(load<T>(field, 0), load<T>(key, 0));
-    }
-};
-
 // -1 when the field's value is the greater; any NaN answers +1, so a NaN key
 // is never found and always goes right.
 template <class T>
-struct SmallerFirst {
-    std::int32_t operator()(const void* field, const void* key) const noexcept {
-        const T f = load<T>(field, 0), k = load<T>(key, 0);
-        if (f > k) return -1;
-        if (f == k) return 0;
-        return +1;
+std::int32_t smaller_first(T field, T key) noexcept {
+    if (field > key) return -1;
+    if (field == key) return 0;
+    return +1;
+}
+
+// A comparison of values of type T, read from the field and from the key's
+// address (or, with Direct, the key's address itself taken as the value).
+// The field is an address inside a caller's record, so nothing promises its
+// alignment.  bind reads the key once for a whole descent.
+template <class T, std::int32_t (*Order)(T, T), bool Direct = false>
+struct ValueCompare {
+    struct Bound {
+        T key;
+        std::int32_t operator()(const void* field) const noexcept { return Order(load<T>(field, 0), key); }
+    };
+    static T value(const void* key) noexcept {
+        if constexpr (Direct)
+            return static_cast<T>(reinterpret_cast<std::uintptr_t>(key));
+        else
+            return load<T>(key, 0);
     }
+    Bound bind(const void* key) const noexcept { return {value(key)}; }
+    std::int32_t operator()(const void* field, const void* key) const noexcept { return bind(key)(field); }
 };
 
+template <class T>
+using LargerFirst = ValueCompare<T, larger_first<T>>;
+template <class T>
+using SmallerFirst = ValueCompare<T, smaller_first<T>>;
 // The key is the 32-bit value itself, passed as the pointer.
-struct HandleDirect {
-    std::int32_t operator()(const void* field, const void* key) const noexcept {
-        return larger_first(load<std::uint32_t>(field, 0), static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(key)));
-    }
-};
+using HandleDirect = ValueCompare<std::uint32_t, larger_first<std::uint32_t>, true>;
 
 struct String {
     std::int32_t operator()(const void* field, const void* key) const noexcept {

@@ -140,57 +140,35 @@ int rebalance(const LP& L, Entry* scratch, Entry* last, Node& root) noexcept {
 // the parent's on as scratch, never past last.  The caller then reads the
 // new root in base->Node.
 
-// Re-attaches child below the parent on its recorded side and moves the
-// parent's balance by c levels of change on that side; returns the balance.
-// An entry without a side is neither re-attached nor adjusted.
+// Growth by one level (dir = +1) or shrink by one (dir = -1) of the subtree
+// at cur, which its parent does not link to yet.  Each parent's balance
+// moves by dir on the side of the path, and that decides the level above:
+// the change goes on (grow: it was balanced; shrink: it leaned to the path's
+// side), dies out (grow: it leaned away; shrink: it was balanced), or the
+// parent is two levels out and is rotated, after which the change goes on
+// only when the rotation left the height as the change made it.  Only the
+// links that change are written: the one to cur and those to rotated roots.
+// An entry without a side ends the retrace there.
 template <class LP>
-int carry(const LP& L, const Entry& parent, Node child, int c) noexcept {
-    int b = L.balance(parent.Node);
-    if (is_step(parent.Direction)) {
-        L.set_child(parent.Node, side_of(parent.Direction), child);
-        b += parent.Direction * c;  // the direction is the side's sign
+void retrace_one(const LP& L, Entry* base, Entry* cur, int dir) noexcept {
+    bool attach = true;  // cur holds a root its parent does not link to yet
+    for (; cur != base; --cur) {
+        Entry& parent = cur[-1];
+        const int side = parent.Direction;
+        if (!is_step(side)) return;
+        if (attach) L.set_child(parent.Node, side_of(side), cur->Node);
+        const int b = L.balance(parent.Node) + dir * side;
         L.set_balance(parent.Node, b);
-    }
-    return b;
-}
-
-// A parent leaning two levels to one side is rotated in place, so the new
-// subtree root lands in its entry for the next level to re-attach.
-template <class LP>
-int rotate_at(const LP& L, Entry& parent, int b) noexcept {
-    return rotate(L, b > 0 ? Side::Right : Side::Left, parent.Node);
-}
-
-// Growth by one level: invariant, the subtree at cur grew by c (1, or 0 after
-// a rotation whose new root still needs re-attaching).
-template <class LP>
-void grow(const LP& L, Entry* base, Entry* cur) noexcept {
-    int c = 1;
-    for (; cur != base; --cur) {
-        Entry& parent = cur[-1];
-        const int b = carry(L, parent, cur->Node, c);
-        if (b == 0) return;
-        if (b == 1 || b == -1) {
-            if (c == 0) return;
-        } else if (b == 2 || b == -2) {
-            c += rotate_at(L, parent, b);
-        }
-    }
-}
-
-// Shrink by one level: invariant, the subtree at cur lost c levels (1, or 0
-// after a rotation that kept the height).
-template <class LP>
-void shrink(const LP& L, Entry* base, Entry* cur) noexcept {
-    int c = -1;
-    for (; cur != base; --cur) {
-        Entry& parent = cur[-1];
-        const int b = carry(L, parent, cur->Node, c);
-        if (b == 1 || b == -1) return;
-        if (b == 0) {
-            if (c == 0) return;
-        } else if (b == 2 || b == -2) {
-            c = rotate_at(L, parent, b);
+        attach = false;
+        if (b == (dir > 0 ? side : 0)) continue;      // the parent's height changed too
+        if (b != 2 * dir * side) return;              // it kept its height
+        // Two levels heavier on the growing side, or away from the shrinking
+        // one: the rotation takes the parent's subtree back down one level.
+        const int lower = rotate(L, b > 0 ? Side::Right : Side::Left, parent.Node);
+        attach = true;
+        if ((dir > 0) == (lower == -1)) {  // back to its old height
+            if (&parent != base) reattach(L, (&parent)[-1], parent.Node);
+            return;
         }
     }
 }
@@ -217,15 +195,14 @@ void shrink_levels(const LP& L, Entry* base, Entry* cur, Entry* last, int c) noe
 template <class LP>
 void retrace(const LP& L, Entry* base, Entry* top, Entry* last, int change) noexcept {
     if (change > 0)
-        grow(L, base, top);
+        retrace_one(L, base, top, +1);
     else if (change == 0) {
         if (top != base) reattach(L, top[-1], top->Node);
     } else if (change == -1)
-        shrink(L, base, top);
+        retrace_one(L, base, top, -1);
     else
         shrink_levels(L, base, top, last, change);
 }
-
 
 // Unlinking the record at a path entry: its in-order neighbour from the
 // taller side (the successor when both are equal) takes its place, so no
@@ -257,18 +234,20 @@ Entry* descend_extreme(const LP& L, Side toward, Entry* scratch, Entry* last, No
 template <class LP>
 int climb_from_extreme(const LP& L, Side toward, Entry* scratch, Entry* e, int change) noexcept {
     const Side away = opposite(toward);
-    // Invariant: the subtree held in e lost -change levels and hangs, still
-    // unattached, below the record of the entry before it.
+    // Invariant: the subtree held in e lost -change levels; when attach says
+    // so, it hangs, still unattached, below the record of the entry before it.
+    bool attach = true;
     for (; e != scratch; --e) {
         Entry& up = e[-1];
-        L.set_child(up.Node, toward, e->Node);
+        if (attach) L.set_child(up.Node, toward, e->Node);
+        if (change == 0) return 0;
         const int b = L.balance(up.Node) + sign(toward) * change;
         L.set_balance(up.Node, b);
+        attach = false;
         if (b == 1 || b == -1) return 0;
-        if (b == 0) {
-            if (change == 0) return 0;
-        } else if (b == -2 * sign(toward)) {
+        if (b == -2 * sign(toward)) {
             change = rotate(L, away, up.Node);
+            attach = true;
         }
     }
     return change;

@@ -48,6 +48,7 @@ Node insert(const T& t, const K& key, OnEqual policy, Make&& make, Settle&& sett
     const auto& L = t.links;
     Entry* const base = t.base;
     Entry* const last = t.last;
+    const auto probe = t.order.bind(key);
     Entry* e = base;
     e->Node = *t.root;
 
@@ -57,7 +58,7 @@ Node insert(const T& t, const K& key, OnEqual policy, Make&& make, Settle&& sett
         if (e == last) return nullptr;  // deeper than any tree: a damaged shape
         const Children below = L.children(e->Node);
         below.prefetch();
-        int side = t.order(e->Node, key);
+        int side = probe(e->Node);
         if (side == 0) {
             if (policy == OnEqual::Beside) {
                 e = way_to_neighbour(L, e, last);

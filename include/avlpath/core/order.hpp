@@ -1,15 +1,28 @@
-// The order policies: Compare(record + key offset, key), kept only by its
-// sign (-1: the key lies before the record, +1: after it).  Compare is the
-// caller's comparator through its pointer, or a function object whose call
-// the compiler inlines into every descent.
+// The order policies.  A descent binds its key once, order.bind(key), and
+// asks the bound probe where the key lies against each record: probe(n) is
+// -1 when the key comes before record n, +1 after it, 0 when equal.  A probe
+// keeps the key (or its value) in a local, so the path stores of a descent
+// cannot force it to be read again at every level.
+//
+// KeyOrder asks Compare(record + key offset, key) and keeps the sign.
+// Compare is the caller's comparator through its pointer, or a function
+// object whose call the compiler inlines; one that has bind(key) loads the
+// key's value once per descent.
 #ifndef AVLPATH_CORE_ORDER_HPP
 #define AVLPATH_CORE_ORDER_HPP
 
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 #include "avlpath/core/field.hpp"
 
 namespace avlpath::core {
+
+template <class Compare, class = void>
+struct binds_key : std::false_type {};
+template <class Compare>
+struct binds_key<Compare, std::void_t<decltype(std::declval<const Compare&>().bind(nullptr))>> : std::true_type {};
 
 template <class Compare>
 class KeyOrder {
@@ -17,12 +30,31 @@ public:
     constexpr KeyOrder(Compare compare, std::uint16_t key_offset) noexcept
         : compare_(compare), key_offset_(key_offset) {}
 
-    int operator()(Node n, void* key) const noexcept {
-        const std::int32_t r = compare_(static_cast<unsigned char*>(n) + key_offset_, key);
-        return (r > 0) - (r < 0);
+    auto bind(void* key) const noexcept {
+        if constexpr (binds_key<Compare>::value)
+            return Probe<decltype(compare_.bind(key))>{compare_.bind(key), key_offset_};
+        else
+            return Probe<Call>{Call{compare_, key}, key_offset_};
     }
 
 private:
+    // Compare with its key, for comparators that take the key's address.
+    struct Call {
+        Compare compare;
+        void* key;
+        std::int32_t operator()(void* field) const noexcept { return compare(field, key); }
+    };
+
+    template <class Bound>
+    struct Probe {
+        Bound compare;
+        std::uint16_t key_offset;
+        int operator()(Node n) const noexcept {
+            const std::int32_t r = compare(static_cast<unsigned char*>(n) + key_offset);
+            return (r > 0) - (r < 0);
+        }
+    };
+
     Compare compare_;
     std::uint16_t key_offset_;
 };

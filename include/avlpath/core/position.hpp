@@ -67,11 +67,12 @@ Entry* make_neighbour(const T& t, const K& key, Side toward, bool need_equal) no
         base->Direction = kPathEnd;
         return base;
     }
+    const auto probe = t.order.bind(key);
     // The nearest entry so far whose record lies on side toward of the key.
     Entry* candidate = nullptr;
     bool equal = false;
     for (Entry* e = base; e != t.last;) {
-        const int side = t.order(e->Node, key);
+        const int side = probe(e->Node);
         if (side == 0) {
             // The neighbour of the equal record: the extreme of its subtree
             // on side toward, if it has one.
@@ -100,13 +101,14 @@ Entry* make_neighbour(const T& t, const K& key, Side toward, bool need_equal) no
 // where key would be inserted.
 template <class T, class K>
 Entry* make_equal(const T& t, const K& key, int run_end) noexcept {
+    const auto probe = t.order.bind(key);
     Entry* e = t.base;
     Entry* found = nullptr;
     e->Node = *t.root;
     while (e->Node != nullptr && e != t.last) {
         const Children below = t.links.children(e->Node);
         below.prefetch();
-        int side = t.order(e->Node, key);
+        int side = probe(e->Node);
         if (side == 0) {
             found = e;
             if (run_end == 0) break;
@@ -127,6 +129,7 @@ Entry* make_equal(const T& t, const K& key, int run_end) noexcept {
 // +1.
 template <class T, class K>
 Entry* make_gap(const T& t, Entry* start, Node root, const K& key, Side ties) noexcept {
+    const auto probe = t.order.bind(key);
     Entry* e = start;
     e->Node = root;
     if (root == nullptr) return e;
@@ -134,7 +137,7 @@ Entry* make_gap(const T& t, Entry* start, Node root, const K& key, Side ties) no
     // e hold the records above it with the sides taken.
     for (;;) {
         const Children below = t.links.children(e->Node);
-        int side = t.order(e->Node, key);
+        int side = probe(e->Node);
         if (side == 0) side = -sign(ties);
         e->Direction = side;
         if (e == t.last) return e;  // deeper than any tree: a damaged shape
@@ -149,16 +152,18 @@ Entry* make_gap(const T& t, Entry* start, Node root, const K& key, Side ties) no
 // for one ends.
 template <class T, class K>
 Entry* make_between(const T& t, const K& low, const K& high, bool inclusive) noexcept {
+    const auto above_low = t.order.bind(low);
+    const auto below_high = t.order.bind(high);
     Entry* e = t.base;
     e->Node = *t.root;
     while (e->Node != nullptr && e != t.last) {
         const Children below = t.links.children(e->Node);
-        const int from_low = t.order(e->Node, low);
+        const int from_low = above_low(e->Node);
         if (from_low == kGoRight || (!inclusive && from_low == 0)) {
             e = step(e, below, kGoRight);
             continue;
         }
-        const int from_high = t.order(e->Node, high);
+        const int from_high = below_high(e->Node);
         if (from_high == kGoLeft || (!inclusive && from_high == 0)) {
             e = step(e, below, kGoLeft);
             continue;

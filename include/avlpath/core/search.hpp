@@ -22,11 +22,12 @@ Node extreme_below(const LP& L, Node n, Side toward) noexcept {
 
 template <class T, class K>
 Node search_key(const T& t, const K& key) noexcept {
+    const auto probe = t.order.bind(key);
     Node n = *t.root;
     for (int level = 0; n != nullptr && level < kHandleDepth; ++level) {
         const Children below = t.links.children(n);
         below.prefetch();
-        const int side = t.order(n, key);
+        const int side = probe(n);
         if (side == 0) return n;
         n = below.toward(side);
     }
@@ -45,11 +46,12 @@ Node search_bound(const T& t, const K& key, Side toward, bool inclusive) noexcep
     // An equal record steps towards the run's end on side toward, or, when it
     // counts, away from it to find the run's first member on that side.
     const int on_equal = inclusive ? -sign(toward) : sign(toward);
+    const auto probe = t.order.bind(key);
     Node candidate = nullptr;
     Node n = *t.root;
     for (int level = 0; n != nullptr && level < kHandleDepth; ++level) {
         const Children below = t.links.children(n);
-        int side = t.order(n, key);
+        int side = probe(n);
         if (side == 0) {
             if (inclusive) candidate = n;
             side = on_equal;
@@ -65,11 +67,12 @@ Node search_bound(const T& t, const K& key, Side toward, bool inclusive) noexcep
 // without one (unless need_equal), the nearest record on that side of key.
 template <class T, class K>
 Node search_neighbour(const T& t, const K& key, Side toward, bool need_equal) noexcept {
+    const auto probe = t.order.bind(key);
     Node candidate = nullptr;
     Node n = *t.root;
     for (int level = 0; n != nullptr && level < kHandleDepth; ++level) {
         const Children below = t.links.children(n);
-        const int side = t.order(n, key);
+        const int side = probe(n);
         if (side == 0) {
             const Node inner = below.toward(sign(toward));
             return inner ? extreme_below(t.links, inner, opposite(toward)) : candidate;
