@@ -4,6 +4,8 @@
 // (avlpath, Boost.Intrusive's AVL and red-black multisets) embed their links
 // in a 64-byte struct the bench owns; std::multiset allocates a node per
 // value, and its 32-byte value plus the 32-byte node header make 64 bytes too.
+// The C containers (GLib's GTree, libavl) allocate a node per insert that
+// points at a 64-byte record of the bench's array.
 //
 // Rows, for n = 1e3, 1e5, 1e6 and keys inserted in random or ascending order:
 //   insert  n records into an empty tree, per record;
@@ -32,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include "c_peers.hpp"
 #include "records.hpp"
 
 namespace {
@@ -40,8 +43,7 @@ using namespace bench;
 
 class AvlPeer {
 public:
-    explicit AvlPeer(const std::vector<int>& keys) : records_(keys.size()) {
-        for (std::size_t i = 0; i < keys.size(); ++i) records_[i].key = keys[i];
+    explicit AvlPeer(const std::vector<int>& keys) : records_(records_with<AvlRecord>(keys)) {
         tree_ = AVL_Konstruktor(static_cast<std::uint16_t>(offsetof(AvlRecord, link)), &g_link_given,
                                 static_cast<std::uint16_t>(offsetof(AvlRecord, key)), compare_int,
                                 abort_on_error);
@@ -160,9 +162,7 @@ class IntrusivePeer : public OrderedPeer<Set> {
     using Record = typename Set::value_type;
 
 public:
-    explicit IntrusivePeer(const std::vector<int>& keys) : records_(keys.size()) {
-        for (std::size_t i = 0; i < keys.size(); ++i) records_[i].key = keys[i];
-    }
+    explicit IntrusivePeer(const std::vector<int>& keys) : records_(records_with<Record>(keys)) {}
     IntrusivePeer(const IntrusivePeer&) = delete;
     IntrusivePeer& operator=(const IntrusivePeer&) = delete;
     // The base's set outlives the records: empty it while they still exist.
@@ -302,6 +302,12 @@ void register_rows() {
 #ifdef AVLPATH_BENCH_BOOST
         rows_for<BoostAvlPeer>("boost_avl_multiset"),
         rows_for<BoostRbPeer>("boost_rb_multiset"),
+#endif
+#ifdef AVLPATH_BENCH_GLIB
+        rows_for<GTreePeer>("gtree"),
+#endif
+#ifdef AVLPATH_BENCH_LIBAVL
+        rows_for<LibavlPeer>("libavl"),
 #endif
     };
     struct Operation {

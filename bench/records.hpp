@@ -56,6 +56,14 @@ inline const Keys& keys_for(Order order, std::size_t n) {
     return keys;
 }
 
+// One record per key, in the keys' order; Record has an int `key`.
+template <class Record>
+std::vector<Record> records_with(const std::vector<int>& keys) {
+    std::vector<Record> records(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) records[i].key = keys[i];
+    return records;
+}
+
 // ---- avlpath -----------------------------------------------------------------
 
 struct AvlRecord {
