@@ -20,18 +20,18 @@ using avlpath::core::load;
 inline std::int32_t sign_of(int r) noexcept { return (r > 0) - (r < 0); }
 
 // -1 when the field's value is the smaller: the larger values go left.
+// Both written without branches: a descent's next step then waits on a
+// conditional move rather than on a guess that fails every other level.
 template <class T>
 std::int32_t larger_first(T field, T key) noexcept {
-    return field < key ? -1 : field > key ? +1 : 0;
+    return static_cast<std::int32_t>(field > key) - static_cast<std::int32_t>(field < key);
 }
 
 // -1 when the field's value is the greater; any NaN answers +1, so a NaN key
 // is never found and always goes right.
 template <class T>
 std::int32_t smaller_first(T field, T key) noexcept {
-    if (field > key) return -1;
-    if (field == key) return 0;
-    return +1;
+    return 1 - 2 * static_cast<std::int32_t>(field > key) - static_cast<std::int32_t>(field == key);
 }
 
 // A comparison of values of type T, read from the field and from the key's

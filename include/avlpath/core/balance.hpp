@@ -33,7 +33,7 @@ namespace avlpath::core {
      single: B not heavy towards A      c1  c2     double: B heavy towards A
  */
 template <class LP>
-int rotate(const LP& L, Side heavy, Node& root) noexcept {
+int rotate(const LP L, Side heavy, Node& root) noexcept {
     const Side light = opposite(heavy);
     const int s = sign(heavy);
     const Node a = root;
@@ -82,7 +82,7 @@ int rotate(const LP& L, Side heavy, Node& root) noexcept {
 // before (0 or -1 for a difference of two or more, 0 with nothing done for
 // -1..+1).
 template <class LP>
-int rebalance(const LP& L, Entry* scratch, Entry* last, Node& root) noexcept {
+int rebalance(const LP L, Entry* scratch, Entry* last, Node& root) noexcept {
     const int k = L.balance(root);
     const Side heavy = k > 0 ? Side::Right : Side::Left;
     if (k >= -1 && k <= 1) return 0;
@@ -149,8 +149,8 @@ int rebalance(const LP& L, Entry* scratch, Entry* last, Node& root) noexcept {
 // only when the rotation left the height as the change made it.  Only the
 // links that change are written: the one to cur and those to rotated roots.
 // An entry without a side ends the retrace there.
-template <class LP>
-void retrace_one(const LP& L, Entry* base, Entry* cur, int dir) noexcept {
+template <int dir, class LP>
+void retrace_one(const LP L, Entry* base, Entry* cur) noexcept {
     bool attach = true;  // cur holds a root its parent does not link to yet
     for (; cur != base; --cur) {
         Entry& parent = cur[-1];
@@ -160,8 +160,8 @@ void retrace_one(const LP& L, Entry* base, Entry* cur, int dir) noexcept {
         const int b = L.balance(parent.Node) + dir * side;
         L.set_balance(parent.Node, b);
         attach = false;
-        if (b == (dir > 0 ? side : 0)) continue;      // the parent's height changed too
-        if (b != 2 * dir * side) return;              // it kept its height
+        if (b == (dir > 0 ? side : 0)) continue;  // the parent's height changed too
+        if (b != 2 * dir * side) return;          // it kept its height
         // Two levels heavier on the growing side, or away from the shrinking
         // one: the rotation takes the parent's subtree back down one level.
         const int lower = rotate(L, b > 0 ? Side::Right : Side::Left, parent.Node);
@@ -177,7 +177,7 @@ void retrace_one(const LP& L, Entry* base, Entry* cur, int dir) noexcept {
 // of balance, so each is repaired by the full rebalance, using its own entry
 // and those above as scratch (the walk only reads entries below).
 template <class LP>
-void shrink_levels(const LP& L, Entry* base, Entry* cur, Entry* last, int c) noexcept {
+void shrink_levels(const LP L, Entry* base, Entry* cur, Entry* last, int c) noexcept {
     for (; cur != base; --cur) {
         Entry& parent = cur[-1];
         reattach(L, parent, cur->Node);
@@ -193,13 +193,13 @@ void shrink_levels(const LP& L, Entry* base, Entry* cur, Entry* last, int c) noe
 }
 
 template <class LP>
-void retrace(const LP& L, Entry* base, Entry* top, Entry* last, int change) noexcept {
+void retrace(const LP L, Entry* base, Entry* top, Entry* last, int change) noexcept {
     if (change > 0)
-        retrace_one(L, base, top, +1);
+        retrace_one<+1>(L, base, top);
     else if (change == 0) {
         if (top != base) reattach(L, top[-1], top->Node);
     } else if (change == -1)
-        retrace_one(L, base, top, -1);
+        retrace_one<-1>(L, base, top);
     else
         shrink_levels(L, base, top, last, change);
 }
@@ -224,7 +224,7 @@ void retrace(const LP& L, Entry* base, Entry* top, Entry* last, int change) noex
 // after entry, up to last, are scratch), and returns the subtree's height
 // change (0 or -1).
 template <class LP>
-Entry* descend_extreme(const LP& L, Side toward, Entry* scratch, Entry* last, Node root) noexcept {
+Entry* descend_extreme(const LP L, Side toward, Entry* scratch, Entry* last, Node root) noexcept {
     Entry* e = scratch;
     e->Node = root;
     for (Node next; e != last && (next = L.child(e->Node, toward)) != nullptr;) (++e)->Node = next;
@@ -232,7 +232,7 @@ Entry* descend_extreme(const LP& L, Side toward, Entry* scratch, Entry* last, No
 }
 
 template <class LP>
-int climb_from_extreme(const LP& L, Side toward, Entry* scratch, Entry* e, int change) noexcept {
+int climb_from_extreme(const LP L, Side toward, Entry* scratch, Entry* e, int change) noexcept {
     const Side away = opposite(toward);
     // Invariant: the subtree held in e lost -change levels; when attach says
     // so, it hangs, still unattached, below the record of the entry before it.
@@ -254,7 +254,7 @@ int climb_from_extreme(const LP& L, Side toward, Entry* scratch, Entry* e, int c
 }
 
 template <class LP>
-Node unlink_extreme(const LP& L, Side toward, Entry* scratch, Entry* last, Node& root, int& change) noexcept {
+Node unlink_extreme(const LP L, Side toward, Entry* scratch, Entry* last, Node& root, int& change) noexcept {
     change = 0;
     if (root == nullptr) return nullptr;
     Entry* e = descend_extreme(L, toward, scratch, last, root);
@@ -266,7 +266,7 @@ Node unlink_extreme(const LP& L, Side toward, Entry* scratch, Entry* last, Node&
 }
 
 template <class LP>
-int unlink_path(const LP& L, Entry* entry, Entry* last, LinkCopy& links) noexcept {
+int unlink_path(const LP L, Entry* entry, Entry* last, LinkCopy& links) noexcept {
     const int lean = links.Balance;
     if (lean < -1 || lean > 1) return 0;  // a damaged tree: leave it as it is
     // The side the replacement comes from: the taller one, right on a tie.

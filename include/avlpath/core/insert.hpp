@@ -24,7 +24,7 @@ enum class OnEqual {
 // Returns that place's entry, or null when the path would run past the
 // stack.
 template <class LP>
-Entry* way_to_neighbour(const LP& L, Entry* e, Entry* last) noexcept {
+Entry* way_to_neighbour(const LP L, Entry* e, Entry* last) noexcept {
     const Side first = L.balance(e->Node) > 0 ? Side::Left : Side::Right;
     const Side then = opposite(first);
     Side go = first;
@@ -45,9 +45,10 @@ Entry* way_to_neighbour(const LP& L, Entry* e, Entry* last) noexcept {
 // of the equal one; Take returns null after an insertion.
 template <class T, class K, class Make, class Settle>
 Node insert(const T& t, const K& key, OnEqual policy, Make&& make, Settle&& settle) noexcept {
-    const auto& L = t.links;
+    const auto L = t.links;
     Entry* const base = t.base;
     Entry* const last = t.last;
+    Entry* const deep = base + kPrefetchDepth;
     const auto probe = t.order.bind(key);
     Entry* e = base;
     e->Node = *t.root;
@@ -57,7 +58,7 @@ Node insert(const T& t, const K& key, OnEqual policy, Make&& make, Settle&& sett
     while (e->Node != nullptr) {
         if (e == last) return nullptr;  // deeper than any tree: a damaged shape
         const Children below = L.children(e->Node);
-        below.prefetch();
+        if (e >= deep) below.prefetch(e->Node);
         int side = probe(e->Node);
         if (side == 0) {
             if (policy == OnEqual::Beside) {

@@ -25,18 +25,31 @@ constexpr Side opposite(Side s) noexcept { return s == Side::Left ? Side::Right 
 // direction that leads into side s.
 constexpr int sign(Side s) noexcept { return s == Side::Left ? -1 : +1; }
 
+// The levels of a descent above this depth hold fewer records than a few
+// thousand, which stay in the caches of a tree in use: prefetching there
+// would cost instructions and gain nothing.
+constexpr int kPrefetchDepth = 10;
+
 // Both children of a record, read together: a descent reads them before it
 // calls the comparator, so the step to the next record waits on the
 // comparison alone, not on a load after it.
 struct Children {
     Node left, right;
-    Node toward(int side) const noexcept { return side < 0 ? left : right; }
+    // The child on the side a comparison gave (negative: left), chosen by
+    // the sign bit as an index: either side is as likely, and a branch here
+    // would be guessed wrong at about every other level of a descent.
+    Node toward(int side) const noexcept {
+        const Node pair[2] = {right, left};
+        return pair[static_cast<unsigned>(side) >> 31];
+    }
     // Starts loading both while the comparator runs; in a tree larger than
     // the caches the next level's miss then begins a comparison earlier.
-    // Null is skipped: prefetching it costs a page walk at every leaf.
-    void prefetch() const noexcept {
-        if (left) __builtin_prefetch(left);
-        if (right) __builtin_prefetch(right);
+    // A missing child is replaced by the record itself, already loaded:
+    // prefetching null costs a page walk at every leaf, and testing for it
+    // a mispredicted branch near every leaf.
+    void prefetch(Node self) const noexcept {
+        __builtin_prefetch(left ? left : self);
+        __builtin_prefetch(right ? right : self);
     }
 };
 

@@ -17,7 +17,7 @@ namespace avlpath::core {
 // descent there (the answer is then a lower bound), and so does a depth no
 // tree of 32-bit record count reaches.
 template <class LP>
-std::int32_t max_depth(const LP& L, Node n) noexcept {
+std::int32_t max_depth(const LP L, Node n) noexcept {
     std::int32_t height = 0;
     for (int level = 0; n != nullptr && level <= kHandleDepth; ++level) {
         const int b = L.balance(n);
@@ -30,7 +30,7 @@ std::int32_t max_depth(const LP& L, Node n) noexcept {
 
 template <class T>
 std::uint32_t count_nodes(const T& t, Node root) noexcept {
-    const auto& L = t.links;
+    const auto L = t.links;
     Entry* const base = t.base;
     Entry* const last = t.last;
     if (root == nullptr) return 0;
@@ -70,7 +70,7 @@ std::uint32_t count_nodes(const T& t, Node root) noexcept {
 
 template <class T>
 std::int16_t min_depth(const T& t, Node root) noexcept {
-    const auto& L = t.links;
+    const auto L = t.links;
     Entry* const base = t.base;
     Entry* const last = t.last;
     if (root == nullptr) return 0;
@@ -110,7 +110,7 @@ std::int16_t min_depth(const T& t, Node root) noexcept {
 
 template <class T>
 std::int32_t check_balance(const T& t, Node root) noexcept {
-    const auto& L = t.links;
+    const auto L = t.links;
     Entry* const base = t.base;
     const int height = static_cast<std::int16_t>(max_depth(L, root));
     if (height > kHandleDepth) return 0;  // no tree the stack can hold is that high

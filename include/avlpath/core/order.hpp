@@ -7,7 +7,7 @@
 // KeyOrder asks Compare(record + key offset, key) and keeps the sign.
 // Compare is the caller's comparator through its pointer, or a function
 // object whose call the compiler inlines; one that has bind(key) loads the
-// key's value once per descent.
+// key's value once per descent and answers -1, 0 or +1 exactly.
 #ifndef AVLPATH_CORE_ORDER_HPP
 #define AVLPATH_CORE_ORDER_HPP
 
@@ -30,11 +30,13 @@ public:
     constexpr KeyOrder(Compare compare, std::uint16_t key_offset) noexcept
         : compare_(compare), key_offset_(key_offset) {}
 
+    // A comparison that binds its key answers -1, 0 or +1 itself; the
+    // caller's comparator may answer any value, of which the sign counts.
     auto bind(void* key) const noexcept {
         if constexpr (binds_key<Compare>::value)
-            return Probe<decltype(compare_.bind(key))>{compare_.bind(key), key_offset_};
+            return Probe<decltype(compare_.bind(key)), false>{compare_.bind(key), key_offset_};
         else
-            return Probe<Call>{Call{compare_, key}, key_offset_};
+            return Probe<Call, true>{Call{compare_, key}, key_offset_};
     }
 
 private:
@@ -45,13 +47,16 @@ private:
         std::int32_t operator()(void* field) const noexcept { return compare(field, key); }
     };
 
-    template <class Bound>
+    template <class Bound, bool TakeSign>
     struct Probe {
         Bound compare;
         std::uint16_t key_offset;
         int operator()(Node n) const noexcept {
             const std::int32_t r = compare(static_cast<unsigned char*>(n) + key_offset);
-            return (r > 0) - (r < 0);
+            if constexpr (TakeSign)
+                return (r > 0) - (r < 0);
+            else
+                return r;
         }
     };
 

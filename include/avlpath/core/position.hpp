@@ -20,7 +20,7 @@ namespace avlpath::core {
 // the last record there, never past last; Direction 0 at that record, whose
 // entry is returned.
 template <class LP>
-Entry* record_extreme(const LP& L, Side toward, Entry* e, Entry* last) noexcept {
+Entry* record_extreme(const LP L, Side toward, Entry* e, Entry* last) noexcept {
     for (Node next; e != last && (next = L.child(e->Node, toward)) != nullptr; ++e) {
         e->Direction = sign(toward);
         e[1].Node = next;
@@ -102,12 +102,13 @@ Entry* make_neighbour(const T& t, const K& key, Side toward, bool need_equal) no
 template <class T, class K>
 Entry* make_equal(const T& t, const K& key, int run_end) noexcept {
     const auto probe = t.order.bind(key);
+    Entry* const deep = t.base + kPrefetchDepth;
     Entry* e = t.base;
     Entry* found = nullptr;
     e->Node = *t.root;
     while (e->Node != nullptr && e != t.last) {
         const Children below = t.links.children(e->Node);
-        below.prefetch();
+        if (e >= deep) below.prefetch(e->Node);
         int side = probe(e->Node);
         if (side == 0) {
             found = e;

@@ -77,7 +77,7 @@ template <class T>
 Cut split_path(const T& t, Entry* base, Entry* end) noexcept {
     Cut cut;
     if (end->Node == nullptr) return cut;
-    const auto& L = t.links;
+    const auto L = t.links;
     Entry* const last = t.last;
     // Invariant: cut holds the records of the subtree below e, split at the
     // gap, each piece balanced and with its deficit against that subtree.
@@ -109,7 +109,7 @@ Cut split_path(const T& t, Entry* base, Entry* end) noexcept {
 // subtree, ready for the retrace.
 template <class T>
 int join_path(const T& t, Entry* e, LinkCopy& pieces, int left_deficit, int right_deficit) noexcept {
-    const auto& L = t.links;
+    const auto L = t.links;
     Entry* const last = t.last;
     int deficit[2] = {left_deficit, right_deficit};
     // Both deficits against the taller of the removed record's subtrees.
@@ -155,7 +155,7 @@ Node cut_at_key(const T& t, const K& key, Side ties, Side take) noexcept {
    in the handle. */
 template <class T, class K>
 Node cut_range(const T& t, const Range<K>& range, bool take_inside) noexcept {
-    const auto& L = t.links;
+    const auto L = t.links;
     Entry* const base = t.base;
     Entry* const last = t.last;
     Entry* const e = range.anchor(t);
@@ -198,7 +198,7 @@ void concat(const T& t, Node other, Side toward) noexcept {
         *t.root = other;
         return;
     }
-    const auto& L = t.links;
+    const auto L = t.links;
     Entry* const last = t.last;
     const int other_height = max_depth(L, other);
     int change = 0;
@@ -226,9 +226,9 @@ constexpr std::ptrdiff_t kFetchAheadEntries = 4;
 // Asks for the records `level` levels below n; the levels above were asked
 // for in earlier rounds and are expected in the cache.
 template <class LP>
-void prefetch_level(const LP& L, Node n, int level) noexcept {
+void prefetch_level(const LP L, Node n, int level) noexcept {
     const Children c = L.children(n);
-    if (level == 1) return c.prefetch();
+    if (level == 1) return c.prefetch(n);
     for (const Node child : {c.left, c.right})
         if (child != nullptr) prefetch_level(L, child, level - 1);
 }
@@ -236,7 +236,7 @@ void prefetch_level(const LP& L, Node n, int level) noexcept {
 // One round of fetching ahead, skipping the two newest entries, whose own
 // records were asked for a moment ago.
 template <class LP>
-void fetch_ahead(const LP& L, Entry* work, Entry* top) noexcept {
+void fetch_ahead(const LP L, Entry* work, Entry* top) noexcept {
     for (std::ptrdiff_t i = 2; i < 2 + kFetchAheadEntries && top - work >= i; ++i) {
         Entry& waiting = top[-i];
         if (waiting.Direction < kFetchAheadLevels) prefetch_level(L, waiting.Node, ++waiting.Direction);
@@ -250,7 +250,7 @@ template <class T, class Kill>
 void del_subtree(const T& t, Entry* work, Node root, Kill&& kill) noexcept {
     Entry* const last = t.last;
     if (root == nullptr || work > last) return;
-    const auto& L = t.links;
+    const auto L = t.links;
     const bool ahead = max_depth(L, root) > kFetchAheadHeight;
     // The entries from work to top hold the records still to destroy; a
     // record at depth d leaves at most d others waiting, so a subtree of
@@ -269,7 +269,7 @@ void del_subtree(const T& t, Entry* work, Node root, Kill&& kill) noexcept {
         ++visits;
         if ((visits & (visits - 1)) == 0) noted = doomed;
         const Children below = L.children(doomed);
-        if (ahead) below.prefetch();
+        if (ahead) below.prefetch(doomed);
         kill(doomed);
         for (const Node c : {below.left, below.right})
             if (c != nullptr && top != last) *++top = Entry{c, 0};
@@ -293,7 +293,7 @@ template <class T, class Kill>
 Node del_path(const T& t, Entry* start, Entry* end, Side doomed, int& deficit, Kill&& kill) noexcept {
     deficit = 0;
     if (end->Node == nullptr) return nullptr;
-    const auto& L = t.links;
+    const auto L = t.links;
     Entry* const last = t.last;
     const int into_doomed = sign(doomed);  // the path goes on into the doomed side: N stays
     Node kept = nullptr;
@@ -336,7 +336,7 @@ void del_at_key(const T& t, const K& key, Side ties, Side doomed, Kill&& kill) n
 // that of its left one; the kept pieces are joined in the anchor's place.
 template <class T, class K, class Kill>
 void del_range(const T& t, const Range<K>& range, Kill&& kill) noexcept {
-    const auto& L = t.links;
+    const auto L = t.links;
     Entry* const e = range.anchor(t);
     const Node anchor = e->Node;
     if (anchor == nullptr) return;

@@ -54,7 +54,7 @@ Node take_extreme(const T& t, Side toward) noexcept {
 template <class T, class Free>
 void free_extreme(const T& t, Side toward, Free&& free) noexcept {
     if (*t.root == nullptr) return;
-    const auto& L = t.links;
+    const auto L = t.links;
     Entry* e = descend_extreme(L, toward, t.base, t.last, *t.root);
     const Node record = e->Node;
     const Node child = L.child(record, opposite(toward));  // before free

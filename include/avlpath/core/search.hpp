@@ -11,7 +11,7 @@ namespace avlpath::core {
 
 // The last record on side toward (Left: the minimum) of the subtree at n.
 template <class LP>
-Node extreme_below(const LP& L, Node n, Side toward) noexcept {
+Node extreme_below(const LP L, Node n, Side toward) noexcept {
     for (int level = 0; level < kHandleDepth; ++level) {
         const Node next = L.child(n, toward);
         if (next == nullptr) break;
@@ -26,7 +26,7 @@ Node search_key(const T& t, const K& key) noexcept {
     Node n = *t.root;
     for (int level = 0; n != nullptr && level < kHandleDepth; ++level) {
         const Children below = t.links.children(n);
-        below.prefetch();
+        if (level >= kPrefetchDepth) below.prefetch(n);
         const int side = probe(n);
         if (side == 0) return n;
         n = below.toward(side);

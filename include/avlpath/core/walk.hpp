@@ -39,7 +39,7 @@ Entry* push(const T& t, Entry* e, Node n, std::int32_t dir) noexcept {
 // is one, else the other, until a record without children.
 template <class T>
 Entry* make_deepest(const T& t, Side toward) noexcept {
-    const auto& L = t.links;
+    const auto L = t.links;
     Entry* e = t.base;
     e->Node = *t.root;
     if (e->Node == nullptr) {
@@ -62,7 +62,7 @@ Entry* make_deepest(const T& t, Side toward) noexcept {
 template <class T>
 Entry* walk_inorder(const T& t, Entry* p, Side toward) noexcept {
     if (p == nullptr) return make_extreme(t, opposite(toward));
-    const auto& L = t.links;
+    const auto L = t.links;
     if (p->Node != nullptr) {
         const Node next = L.child(p->Node, toward);
         if (next != nullptr && p != t.last) {
@@ -89,7 +89,7 @@ Entry* walk_succ_preorder(const T& t, Entry* p) noexcept {
         t.report(FuncCode::WalkSucc, ErrCode::OutsidePath);
         return nullptr;
     }
-    const auto& L = t.links;
+    const auto L = t.links;
     for (Side s : {Side::Left, Side::Right}) {
         if (const Node c = L.child(p->Node, s); c != nullptr) {
             if (Entry* next = push(t, p, c, kPathEnd)) {
@@ -143,7 +143,7 @@ Entry* walk_machine(const T& t, Entry* p, const WalkOrder& order) noexcept {
         t.report(order.code, ErrCode::OutsidePath);
         return nullptr;
     }
-    const auto& L = t.links;
+    const auto L = t.links;
     Entry* e = p;
     // Invariant: the entries below e are ancestors whose Direction says which
     // of their events are done; e is the place the walk stands on.
