@@ -51,15 +51,15 @@ Node insert(const T& t, const K& key, OnEqual policy, Make&& make, Settle&& sett
     Entry* const deep = base + kPrefetchDepth;
     const auto probe = t.order.bind(key);
     Entry* e = base;
-    e->Node = *t.root;
+    Node n = e->Node = *t.root;
 
-    // Invariant: e->Node is the root of the subtree the key belongs in, and
-    // the entries before e hold its path with the sides taken.
-    while (e->Node != nullptr) {
+    // Invariant: n = e->Node is the root of the subtree the key belongs in,
+    // and the entries before e hold its path with the sides taken.
+    while (n != nullptr) {
         if (e == last) return nullptr;  // deeper than any tree: a damaged shape
-        const Children below = L.children(e->Node);
-        if (e >= deep) below.prefetch(e->Node);
-        int side = probe(e->Node);
+        const Children below = L.children(n);
+        if (e >= deep) below.prefetch(n);
+        int side = probe(n);
         if (side == 0) {
             if (policy == OnEqual::Beside) {
                 e = way_to_neighbour(L, e, last);
@@ -68,7 +68,7 @@ Node insert(const T& t, const K& key, OnEqual policy, Make&& make, Settle&& sett
             }
             if (policy != OnEqual::After) {
                 e->Direction = kPathEnd;
-                const Node found = e->Node;
+                const Node found = n;
                 switch (policy) {
                     case OnEqual::Refuse: return nullptr;
                     case OnEqual::Replace: {
@@ -93,8 +93,8 @@ Node insert(const T& t, const K& key, OnEqual policy, Make&& make, Settle&& sett
             side = kGoRight;
         }
         e->Direction = side;
-        e[1].Node = below.toward(side);
-        ++e;
+        n = below.toward(side);
+        (++e)->Node = n;
     }
 
     const Node record = make();

@@ -105,17 +105,19 @@ Entry* make_equal(const T& t, const K& key, int run_end) noexcept {
     Entry* const deep = t.base + kPrefetchDepth;
     Entry* e = t.base;
     Entry* found = nullptr;
-    e->Node = *t.root;
-    while (e->Node != nullptr && e != t.last) {
-        const Children below = t.links.children(e->Node);
-        if (e >= deep) below.prefetch(e->Node);
-        int side = probe(e->Node);
+    Node n = e->Node = *t.root;
+    while (n != nullptr && e != t.last) {
+        const Children below = t.links.children(n);
+        if (e >= deep) below.prefetch(n);
+        int side = probe(n);
         if (side == 0) {
             found = e;
             if (run_end == 0) break;
             side = run_end;  // go on towards the run's end
         }
-        e = step(e, below, side);
+        e->Direction = side;
+        n = below.toward(side);
+        (++e)->Node = n;
     }
     if (found == nullptr) return e;
     found->Direction = kPathEnd;
