@@ -35,13 +35,7 @@ constexpr int kPrefetchDepth = 10;
 // comparison alone, not on a load after it.
 struct Children {
     Node left, right;
-    // The child on the side a comparison gave (negative: left), chosen by
-    // the sign bit as an index: either side is as likely, and a branch here
-    // would be guessed wrong at about every other level of a descent.
-    Node toward(int side) const noexcept {
-        const Node pair[2] = {right, left};
-        return pair[static_cast<unsigned>(side) >> 31];
-    }
+    Node toward(int side) const noexcept { return side < 0 ? left : right; }
     // Starts loading both while the comparator runs; in a tree larger than
     // the caches the next level's miss then begins a comparison earlier.
     // A missing child is replaced by the record itself, already loaded:

@@ -185,6 +185,23 @@ Entry* walk_up(const T& t, Entry* p) noexcept {
     return p - 1;
 }
 
+// The six stepping orders, each from a position to the next record in that
+// order, or from null to the first.
+enum class Walk { SuccInorder, PredInorder, SuccPreorder, PredPreorder, SuccPostorder, PredPostorder };
+
+template <class T>
+Entry* walk(const T& t, Entry* p, Walk w) noexcept {
+    switch (w) {
+        case Walk::SuccInorder: return walk_inorder(t, p, Side::Right);
+        case Walk::PredInorder: return walk_inorder(t, p, Side::Left);
+        case Walk::SuccPreorder: return walk_succ_preorder(t, p);
+        case Walk::PredPreorder: return p ? walk_machine(t, p, kPredPreorder) : make_deepest(t, Side::Right);
+        case Walk::SuccPostorder: return p ? walk_machine(t, p, kSuccPostorder) : make_deepest(t, Side::Left);
+        case Walk::PredPostorder: return p ? walk_machine(t, p, kPredPostorder) : make_root(t);
+    }
+    return nullptr;
+}
+
 }  // namespace avlpath::core
 
 #endif

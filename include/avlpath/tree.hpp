@@ -1,0 +1,576 @@
+// avlpath for C++17: a typed intrusive AVL tree over the same algorithms as
+// the C functions, with the link block of the C layout inside each record.
+//
+//   struct item { avlpath::links hook; int key; };
+//   struct key_of { int operator()(const item& r) const noexcept { return r.key; } };
+//   avlpath::tree<item, &item::hook, key_of> t;
+//   t.insert_equal(some_item);
+//
+// Records are linked in place and never copied, allocated or freed by the
+// tree; a record is in at most one tree per hook.  Keys are compared with
+// Compare (std::less<> by default), inlined at every level.  Nothing
+// allocates or throws.
+//
+// Iterators carry their own path from the root, so any number of them may
+// walk one tree at once, each stepping in at most a climb and a descent of
+// the path; copying one copies the entries of its path (16 bytes each, one
+// per level, on 64-bit targets).  Any change to the tree makes every
+// iterator over it stale, except the one an erase returns.
+#ifndef AVLPATH_TREE_HPP
+#define AVLPATH_TREE_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <type_traits>
+#include <utility>
+
+#include "avlpath/core/insert.hpp"
+#include "avlpath/core/measure.hpp"
+#include "avlpath/core/range.hpp"
+#include "avlpath/core/remove.hpp"
+#include "avlpath/core/search.hpp"
+#include "avlpath/core/walk.hpp"
+
+namespace avlpath {
+
+// A record's link block in the C layout (left, right, balance), so a tree
+// built through the C functions on the same records (with the handle's
+// offset at this member) can be adopted, and given back.  Copying a record
+// does not copy its links: the copy is in no tree.
+struct links : AVL_LinkRecord {
+    links() noexcept : AVL_LinkRecord{nullptr, nullptr, 0} {}
+    links(const links&) noexcept : links() {}
+    links& operator=(const links&) noexcept { return *this; }
+};
+
+// The six stepping orders of tree::walk.
+enum class walk_order { inorder, reverse_inorder, preorder, reverse_preorder, postorder, reverse_postorder };
+
+// Key ranges for tree::cut and tree::erase_and_dispose, each naming the
+// records it selects.  They hold references to their keys, so they are made
+// where they are used: t.cut(avlpath::between(low, high)).
+#define AVLPATH_KEY_RANGE_1(name) \
+    template <class K>            \
+    struct name {                 \
+        explicit name(const K& k) noexcept : key(k) {} \
+        const K& key;             \
+    };
+#define AVLPATH_KEY_RANGE_2(name) \
+    template <class K>            \
+    struct name {                 \
+        name(const K& l, const K& h) noexcept : low(l), high(h) {} \
+        const K& low;             \
+        const K& high;            \
+    };
+AVLPATH_KEY_RANGE_1(less)           // key(r) < key
+AVLPATH_KEY_RANGE_1(less_equal)     // key(r) <= key
+AVLPATH_KEY_RANGE_1(greater)        // key(r) > key
+AVLPATH_KEY_RANGE_1(greater_equal)  // key(r) >= key
+AVLPATH_KEY_RANGE_1(equal)          // key(r) == key
+AVLPATH_KEY_RANGE_1(unequal)        // key(r) != key
+AVLPATH_KEY_RANGE_2(between)        // low <= key(r) <= high
+AVLPATH_KEY_RANGE_2(between_open)   // low < key(r) < high
+AVLPATH_KEY_RANGE_2(outside)        // key(r) < low or key(r) > high
+AVLPATH_KEY_RANGE_2(outside_open)   // key(r) <= low or key(r) >= high
+#undef AVLPATH_KEY_RANGE_1
+#undef AVLPATH_KEY_RANGE_2
+
+namespace detail {
+
+// The order of the core from a key extractor and a less-than on keys.  Keys
+// are passed to the core by address.
+template <class T, class KeyOf, class Compare>
+struct key_order {
+    KeyOf key_of;
+    Compare less;
+
+    // A small key is copied into the probe, so the path stores of a descent
+    // cannot make it be read again at every level.
+    template <class K>
+    auto bind(const K* key) const noexcept {
+        if constexpr (std::is_trivially_copyable_v<K> && sizeof(K) <= 2 * sizeof(void*))
+            return [this, k = *key](core::Node n) noexcept { return side(n, k); };
+        else
+            return [this, key](core::Node n) noexcept { return side(n, *key); };
+    }
+    template <class K>
+    int side(core::Node n, const K& key) const noexcept {
+        const auto& k = key_of(*static_cast<const T*>(n));
+        return static_cast<int>(less(k, key)) - static_cast<int>(less(key, k));
+    }
+};
+
+// How each key range maps onto the core's cuts: one-sided ranges cut at a
+// gap (ties: the side the equal records lie on, take: the side cut out), the
+// others at a range anchor (inside: the range's records, or the rest).
+template <class R> struct range_traits;
+template <class K> struct range_traits<less<K>> {
+    static constexpr bool one_sided = true;
+    static constexpr core::Side ties = core::Side::Right, take = core::Side::Left;
+};
+template <class K> struct range_traits<less_equal<K>> {
+    static constexpr bool one_sided = true;
+    static constexpr core::Side ties = core::Side::Left, take = core::Side::Left;
+};
+template <class K> struct range_traits<greater<K>> {
+    static constexpr bool one_sided = true;
+    static constexpr core::Side ties = core::Side::Left, take = core::Side::Right;
+};
+template <class K> struct range_traits<greater_equal<K>> {
+    static constexpr bool one_sided = true;
+    static constexpr core::Side ties = core::Side::Right, take = core::Side::Right;
+};
+template <class K, core::Bounds B, bool Inside>
+struct two_sided {
+    static constexpr bool one_sided = false;
+    static constexpr core::Bounds bounds = B;
+    static constexpr bool inside = Inside;
+};
+template <class K> struct range_traits<equal<K>> : two_sided<K, core::Bounds::Key, true> {};
+template <class K> struct range_traits<unequal<K>> : two_sided<K, core::Bounds::Key, false> {};
+template <class K> struct range_traits<between<K>> : two_sided<K, core::Bounds::Closed, true> {};
+template <class K> struct range_traits<between_open<K>> : two_sided<K, core::Bounds::Open, true> {};
+template <class K> struct range_traits<outside<K>> : two_sided<K, core::Bounds::Closed, false> {};
+template <class K> struct range_traits<outside_open<K>> : two_sided<K, core::Bounds::Open, false> {};
+
+template <class K> const K* low_of(const less<K>& r) noexcept { return &r.key; }
+template <class K> const K* low_of(const less_equal<K>& r) noexcept { return &r.key; }
+template <class K> const K* low_of(const greater<K>& r) noexcept { return &r.key; }
+template <class K> const K* low_of(const greater_equal<K>& r) noexcept { return &r.key; }
+template <class K> const K* low_of(const equal<K>& r) noexcept { return &r.key; }
+template <class K> const K* low_of(const unequal<K>& r) noexcept { return &r.key; }
+template <template <class> class R, class K> const K* low_of(const R<K>& r) noexcept { return &r.low; }
+template <class K> const K* high_of(const equal<K>& r) noexcept { return &r.key; }
+template <class K> const K* high_of(const unequal<K>& r) noexcept { return &r.key; }
+template <template <class> class R, class K> const K* high_of(const R<K>& r) noexcept { return &r.high; }
+
+}  // namespace detail
+
+template <class T, links T::*Hook, class KeyOf, class Compare = std::less<>>
+class tree {
+    using Links = core::MemberLinks<T, links, Hook>;
+    using Order = detail::key_order<T, KeyOf, Compare>;
+    using Core = core::Tree<Links, Order>;
+
+public:
+    using value_type = T;
+    using key_type = std::decay_t<decltype(std::declval<const KeyOf&>()(std::declval<const T&>()))>;
+    using size_type = std::size_t;
+
+    static_assert(std::is_invocable_r_v<bool, const Compare&, const key_type&, const key_type&>,
+                  "Compare must order two keys: bool(const key_type&, const key_type&)");
+    static_assert(std::is_nothrow_invocable_v<const KeyOf&, const T&>, "KeyOf must be noexcept");
+
+    template <core::Side Toward, bool Const>
+    class basic_iterator;
+    template <walk_order Order_>
+    class walk_iterator;
+
+    using iterator = basic_iterator<core::Side::Right, false>;
+    using const_iterator = basic_iterator<core::Side::Right, true>;
+    using reverse_iterator = basic_iterator<core::Side::Left, false>;
+    using const_reverse_iterator = basic_iterator<core::Side::Left, true>;
+
+    tree() noexcept = default;
+    explicit tree(KeyOf key_of, Compare less = Compare()) noexcept : order_{key_of, less} {}
+    tree(const tree&) = delete;
+    tree& operator=(const tree&) = delete;
+    tree(tree&& other) noexcept : order_(other.order_), root_(std::exchange(other.root_, nullptr)) {}
+    // Takes other's records; this tree's own records are left linked to
+    // each other, in no tree.
+    tree& operator=(tree&& other) noexcept {
+        root_ = std::exchange(other.root_, nullptr);
+        return *this;
+    }
+
+    // A tree over the records below root, built through the C functions (or
+    // released by another tree) with the same hook and order.
+    static tree adopt(T* root, KeyOf key_of = KeyOf(), Compare less = Compare()) noexcept {
+        tree t(key_of, less);
+        t.root_ = root;
+        return t;
+    }
+    // Gives the records up, for the C functions or adopt; the tree is empty.
+    T* release() noexcept { return static_cast<T*>(std::exchange(root_, nullptr)); }
+    T* root() const noexcept { return static_cast<T*>(root_); }
+
+    bool empty() const noexcept { return root_ == nullptr; }
+    // Counted by a walk: cut and join keep no counts.
+    size_type size() const noexcept {
+        core::Stack s;
+        return core::count_nodes(with(s), root_);
+    }
+    int height() const noexcept { return core::max_depth(Links(), root_); }
+    // Every balance matches the heights and the records are in order.
+    bool check() const noexcept {
+        core::Stack s;
+        if (core::check_balance(with(s), root_) != 1) return false;
+        const T* prev = nullptr;
+        for (const T& r : *this) {
+            if (prev != nullptr && order_.less(key(r), key(*prev))) return false;
+            prev = &r;
+        }
+        return true;
+    }
+
+    // ---- insertion: the record must be in no tree ----------------------
+    // After every record with an equal key, as std::multiset does.
+    iterator insert_equal(T& record) noexcept { return inserted(record, core::OnEqual::After); }
+    // Next to a record with an equal key, wherever that is quickest.
+    iterator insert_beside(T& record) noexcept { return inserted(record, core::OnEqual::Beside); }
+    // Only when no record has an equal key; else the one that has, and false.
+    std::pair<iterator, bool> insert_unique(T& record) noexcept {
+        core::Stack s;
+        T* found = put(s, record, core::OnEqual::Found);
+        return {iterator(this, found), found == &record};
+    }
+    // In place of the record with an equal key, which is returned (else null).
+    T* insert_or_replace(T& record) noexcept {
+        core::Stack s;
+        T* displaced = nullptr;
+        put(s, record, core::OnEqual::Replace, [&](core::Node found) noexcept {
+            displaced = static_cast<T*>(found);
+            static_cast<AVL_LinkRecord&>(hook(record)) = static_cast<const AVL_LinkRecord&>(hook(*displaced));
+            return static_cast<core::Node>(&record);
+        });
+        return displaced;
+    }
+    // The record with an equal key leaves the tree and is returned; without
+    // one, record goes in and null is returned.
+    T* insert_or_take(T& record) noexcept {
+        core::Stack s;
+        return put(s, record, core::OnEqual::Take);
+    }
+
+    // ---- lookup -----------------------------------------------------------
+    template <class K>
+    iterator find(const K& k) noexcept {
+        iterator it(this);
+        it.top_ = core::make_equal(with(it.stack_), &k, core::kGoLeft);
+        if (it.top_->Node == nullptr) it.to_end();
+        return it;
+    }
+    template <class K>
+    const_iterator find(const K& k) const noexcept { return const_cast<tree*>(this)->find(k); }
+    template <class K>
+    bool contains(const K& k) const noexcept {
+        return core::search_key(with_root(), &k) != nullptr;
+    }
+    // The first record whose key is not less than k / greater than k.
+    template <class K>
+    iterator lower_bound(const K& k) noexcept { return bound(k, core::Side::Right); }
+    template <class K>
+    iterator upper_bound(const K& k) noexcept { return bound(k, core::Side::Left); }
+    template <class K>
+    std::pair<iterator, iterator> equal_range(const K& k) noexcept { return {lower_bound(k), upper_bound(k)}; }
+    template <class K>
+    size_type count(const K& k) const noexcept {
+        size_type n = 0;
+        for (auto it = const_cast<tree*>(this)->lower_bound(k); it != end() && !order_.less(k, key(*it)); ++it) ++n;
+        return n;
+    }
+
+    // ---- removal ------------------------------------------------------------
+    // Takes the record at it out; returns the iterator to the record after it.
+    iterator erase(iterator it) noexcept {
+        it.settle();
+        iterator next = it;
+        ++next;
+        core::take_at(with(it.stack_), it.top_);
+        return next.node() ? iterator(this, static_cast<T*>(next.node())) : end();
+    }
+    // Takes every record with key k out; returns how many there were.
+    template <class K>
+    size_type erase(const K& k) noexcept {
+        core::Stack s;
+        const Core t = with(s);
+        if (core::take_at(t, core::make_equal(t, &k, 0)) == nullptr) return 0;
+        return contains(k) ? 1 + cut(equal<K>{k}).size() : 1;
+    }
+    template <class Disposer>
+    iterator erase_and_dispose(iterator it, Disposer dispose) noexcept {
+        T& r = *it;
+        iterator next = erase(it);
+        dispose(&r);
+        return next;
+    }
+    // Takes the records of a key range out and passes each to dispose, which
+    // may release it: no record is read after that.
+    template <class Range, class Disposer>
+    void erase_and_dispose(const Range& range, Disposer dispose) noexcept {
+        using R = detail::range_traits<Range>;
+        core::Stack s;
+        const Core t = with(s);
+        auto kill = [&](core::Node n) noexcept { dispose(static_cast<T*>(n)); };
+        if constexpr (R::one_sided) {
+            core::del_at_key(t, detail::low_of(range), R::ties, R::take, kill);
+        } else {
+            const core::Range<const key_type*> r{{detail::low_of(range), detail::high_of(range)}, R::bounds};
+            if constexpr (R::inside)
+                core::del_range(t, r, kill);
+            else
+                core::del_outside(t, r, kill);
+        }
+    }
+    template <class Disposer>
+    void clear_and_dispose(Disposer dispose) noexcept {
+        core::Stack s;
+        core::del_subtree(with(s), s.base(), root_, [&](core::Node n) noexcept { dispose(static_cast<T*>(n)); });
+        root_ = nullptr;
+    }
+    // Forgets every record (their links are left as they are).
+    void clear() noexcept { root_ = nullptr; }
+
+    // ---- ranges -------------------------------------------------------------
+    // The records of a key range leave as a tree of their own, in time
+    // proportional to the height.
+    template <class Range>
+    tree cut(const Range& range) noexcept {
+        using R = detail::range_traits<Range>;
+        core::Stack s;
+        const Core t = with(s);
+        tree out(order_.key_of, order_.less);
+        if constexpr (R::one_sided) {
+            out.root_ = core::cut_at_key(t, detail::low_of(range), R::ties, R::take);
+        } else {
+            const core::Range<const key_type*> r{{detail::low_of(range), detail::high_of(range)}, R::bounds};
+            out.root_ = core::cut_range(t, r, R::inside);
+        }
+        return out;
+    }
+    // Joins other's records, which must all follow (join_after) or precede
+    // (join_before) this tree's, in time proportional to the heights.
+    void join_after(tree&& other) noexcept { concat(other, core::Side::Right); }
+    void join_before(tree&& other) noexcept { concat(other, core::Side::Left); }
+
+    // ---- iteration ----------------------------------------------------------
+    iterator begin() noexcept { return first<iterator>(); }
+    iterator end() noexcept { return iterator(this); }
+    const_iterator begin() const noexcept { return const_cast<tree*>(this)->template first<const_iterator>(); }
+    const_iterator end() const noexcept { return const_iterator(const_cast<tree*>(this)); }
+    reverse_iterator rbegin() noexcept { return first<reverse_iterator>(); }
+    reverse_iterator rend() noexcept { return reverse_iterator(this); }
+    const_reverse_iterator rbegin() const noexcept {
+        return const_cast<tree*>(this)->template first<const_reverse_iterator>();
+    }
+    const_reverse_iterator rend() const noexcept { return const_reverse_iterator(const_cast<tree*>(this)); }
+
+    // The records in one of the six stepping orders, as a range.
+    template <walk_order W>
+    struct walk_range {
+        tree* t;
+        walk_iterator<W> begin() const noexcept { return walk_iterator<W>(t, true); }
+        walk_iterator<W> end() const noexcept { return walk_iterator<W>(t, false); }
+    };
+    template <walk_order W>
+    walk_range<W> walk() noexcept { return {this}; }
+
+    // A position in in-order (Toward Right) or reverse in-order (Left).
+    template <core::Side Toward, bool Const>
+    class basic_iterator {
+    public:
+        using iterator_category = std::bidirectional_iterator_tag;
+        using value_type = T;
+        using difference_type = std::ptrdiff_t;
+        using pointer = std::conditional_t<Const, const T*, T*>;
+        using reference = std::conditional_t<Const, const T&, T&>;
+
+        basic_iterator() noexcept = default;
+        basic_iterator(const basic_iterator& other) noexcept : tree_(other.tree_), at_(other.at_) { copy_path(other); }
+        basic_iterator& operator=(const basic_iterator& other) noexcept {
+            tree_ = other.tree_;
+            at_ = other.at_;
+            copy_path(other);
+            return *this;
+        }
+        template <bool C = Const, class = std::enable_if_t<C>>
+        basic_iterator(const basic_iterator<Toward, false>& other) noexcept : tree_(other.tree_), at_(other.at_) {
+            copy_path(other);
+        }
+
+        reference operator*() const noexcept { return *static_cast<pointer>(node()); }
+        pointer operator->() const noexcept { return static_cast<pointer>(node()); }
+
+        basic_iterator& operator++() noexcept { return step(Toward); }
+        basic_iterator& operator--() noexcept { return step(core::opposite(Toward)); }
+        basic_iterator operator++(int) noexcept {
+            basic_iterator old = *this;
+            ++*this;
+            return old;
+        }
+        basic_iterator operator--(int) noexcept {
+            basic_iterator old = *this;
+            --*this;
+            return old;
+        }
+        template <bool C>
+        bool operator==(const basic_iterator<Toward, C>& o) const noexcept { return node() == o.node(); }
+        template <bool C>
+        bool operator!=(const basic_iterator<Toward, C>& o) const noexcept { return node() != o.node(); }
+
+    private:
+        friend class tree;
+        template <core::Side, bool>
+        friend class basic_iterator;
+
+        explicit basic_iterator(tree* t) noexcept : tree_(t) { to_end(); }
+        // At a record whose path is found when the iterator first steps, so
+        // that an insertion or erase returns without a second descent.
+        basic_iterator(tree* t, T* record) noexcept : tree_(t), at_(record) {}
+        core::Node node() const noexcept { return at_ ? at_ : top_ ? top_->Node : nullptr; }
+        void settle() noexcept {
+            if (at_ == nullptr) return;
+            top_ = tree_->path_to(stack_, static_cast<T*>(at_));
+            at_ = nullptr;
+        }
+        void to_end() noexcept {
+            top_ = stack_.base();
+            top_->Node = nullptr;
+            top_->Direction = core::kPathEnd;
+        }
+        template <class Other>
+        void copy_path(const Other& other) noexcept {
+            if (other.top_ == nullptr) {
+                top_ = nullptr;
+                return;
+            }
+            const std::ptrdiff_t depth = other.top_ - other.stack_.entries;
+            for (std::ptrdiff_t i = 1; i <= depth; ++i) stack_.entries[i] = other.stack_.entries[i];
+            top_ = stack_.entries + depth;
+        }
+        // One in-order step to side s; from the end, the extreme on the far side.
+        basic_iterator& step(core::Side s) noexcept {
+            settle();
+            const Core t = tree_->with(stack_);
+            top_ = top_->Node == nullptr ? core::make_extreme(t, core::opposite(s))
+                                         : core::walk_inorder(t, top_, s);
+            return *this;
+        }
+
+        tree* tree_ = nullptr;
+        core::Node at_ = nullptr;
+        core::Entry* top_ = nullptr;
+        core::Stack stack_;
+    };
+
+    // A forward position in one of the six stepping orders.
+    template <walk_order W>
+    class walk_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = T;
+        using difference_type = std::ptrdiff_t;
+        using pointer = T*;
+        using reference = T&;
+
+        walk_iterator(tree* t, bool at_first) noexcept : tree_(t) {
+            top_ = at_first ? core::walk(t->with(stack_), nullptr, kWalk) : stack_.base();
+            if (!at_first) top_->Node = nullptr;
+        }
+        walk_iterator(const walk_iterator& other) noexcept : tree_(other.tree_) { copy_path(other); }
+        walk_iterator& operator=(const walk_iterator& other) noexcept {
+            tree_ = other.tree_;
+            copy_path(other);
+            return *this;
+        }
+        reference operator*() const noexcept { return *static_cast<T*>(top_->Node); }
+        pointer operator->() const noexcept { return static_cast<T*>(top_->Node); }
+        walk_iterator& operator++() noexcept {
+            top_ = core::walk(tree_->with(stack_), top_, kWalk);
+            return *this;
+        }
+        walk_iterator operator++(int) noexcept {
+            walk_iterator old = *this;
+            ++*this;
+            return old;
+        }
+        bool operator==(const walk_iterator& o) const noexcept { return top_->Node == o.top_->Node; }
+        bool operator!=(const walk_iterator& o) const noexcept { return top_->Node != o.top_->Node; }
+
+    private:
+        static constexpr core::Walk kWalk = static_cast<core::Walk>(W);
+        void copy_path(const walk_iterator& other) noexcept {
+            const std::ptrdiff_t depth = other.top_ - other.stack_.entries;
+            for (std::ptrdiff_t i = 1; i <= depth; ++i) stack_.entries[i] = other.stack_.entries[i];
+            top_ = stack_.entries + depth;
+        }
+
+        tree* tree_;
+        core::Entry* top_;
+        core::Stack stack_;
+    };
+
+private:
+    static_assert(static_cast<int>(walk_order::reverse_postorder) == static_cast<int>(core::Walk::PredPostorder));
+
+    static links& hook(T& r) noexcept { return r.*Hook; }
+    decltype(auto) key(const T& r) const noexcept { return order_.key_of(r); }
+
+    // The core's view of this tree, with s as its path stack.
+    Core with(core::Stack& s) const noexcept {
+        return {Links(), order_, const_cast<core::Node*>(&root_), s.base(), s.last(), nullptr};
+    }
+    // For descents that record no path.
+    Core with_root() const noexcept { return {Links(), order_, const_cast<core::Node*>(&root_), nullptr, nullptr, nullptr}; }
+
+    template <class Settle>
+    T* put(core::Stack& s, T& record, core::OnEqual policy, Settle settle) noexcept {
+        const auto& k = key(record);
+        return static_cast<T*>(core::insert(
+            with(s), &k, policy,
+            [&]() noexcept {
+                static_cast<AVL_LinkRecord&>(hook(record)) = AVL_LinkRecord{nullptr, nullptr, 0};
+                return static_cast<core::Node>(&record);
+            },
+            settle));
+    }
+    T* put(core::Stack& s, T& record, core::OnEqual policy) noexcept {
+        return put(s, record, policy, [](core::Node found) noexcept { return found; });
+    }
+    iterator inserted(T& record, core::OnEqual policy) noexcept {
+        core::Stack s;
+        put(s, record, policy);
+        return iterator(this, &record);
+    }
+    // Records into s the path to a record of this tree: a descent to its
+    // key's run, then steps along the run to the record itself.
+    core::Entry* path_to(core::Stack& s, const T* record) noexcept {
+        const Core t = with(s);
+        const auto& k = key(*record);
+        core::Entry* e = core::make_equal(t, &k, core::kGoLeft);
+        while (e->Node != nullptr && e->Node != record) e = core::walk_inorder(t, e, core::Side::Right);
+        return e;
+    }
+    // The first record after the gap before (ties Right) or after (ties
+    // Left) the records equal to k.
+    template <class K>
+    iterator bound(const K& k, core::Side ties) noexcept {
+        iterator it(this);
+        const Core t = with(it.stack_);
+        core::Entry* e = core::make_gap(t, t.base, root_, &k, ties);
+        if (e->Node == nullptr) return it;
+        const bool record_after_gap = e->Direction == core::kGoLeft;
+        e->Direction = core::kPathEnd;
+        it.top_ = record_after_gap ? e : core::walk_inorder(t, e, core::Side::Right);
+        return it;
+    }
+    template <class It>
+    It first() noexcept {
+        It it(this);
+        ++it;
+        return it;
+    }
+    void concat(tree& other, core::Side toward) noexcept {
+        core::Stack s;
+        core::concat(with(s), std::exchange(other.root_, nullptr), toward);
+    }
+
+    Order order_{};
+    core::Node root_ = nullptr;
+};
+
+}  // namespace avlpath
+
+#endif
