@@ -12,8 +12,11 @@
 //   search  one present key per iteration, in a shuffled order;
 //   erase   every key (find, then unlink), per record;
 //   walk    a full in-order walk, per record.
-// The avlpath search row also counts comparator calls per search.
+// The avlpath search row also counts comparator calls per search.  avlpath
+// runs as the C functions with a comparator of the bench's (avlpath) and
+// with a stock one (avlpath_stock), and as the C++ interface (avlpath_cxx).
 #include <avlpath/tree.h>
+#include <avlpath/tree.hpp>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -41,12 +44,16 @@ namespace {
 
 using namespace bench;
 
+// The C functions, with the bench's own comparator (called through the
+// handle's pointer) or, with Stock, the stock AVL_CMP_SignedLong, which the
+// library runs inlined.  The stock comparator orders descending.
+template <bool Stock>
 class AvlPeer {
 public:
     explicit AvlPeer(const std::vector<int>& keys) : records_(records_with<AvlRecord>(keys)) {
         tree_ = AVL_Konstruktor(static_cast<std::uint16_t>(offsetof(AvlRecord, link)), &g_link_given,
-                                static_cast<std::uint16_t>(offsetof(AvlRecord, key)), compare_int,
-                                abort_on_error);
+                                static_cast<std::uint16_t>(offsetof(AvlRecord, key)),
+                                Stock ? AVL_CMP_SignedLong : compare_int, abort_on_error);
         if (tree_ == nullptr) {
             std::fputs("AVL_Konstruktor: out of memory\n", stderr);
             std::abort();
@@ -79,15 +86,16 @@ public:
         AVL_GetTree(tree_);
         for (AvlRecord& record : records_) record.link = AVL_LinkRecord{};
     }
-    // Holds `expected` records, balanced, in ascending order.
+    // Holds `expected` records, balanced, in the comparator's order.
     bool sound(std::size_t expected) {
         if (AVL_CountNode(tree_) != expected || AVL_CheckBalance(tree_) != 1) return false;
-        int last = -1;
+        const int step = Stock ? -1 : +1;
+        int last = Stock ? INT32_MAX : -1;
         std::size_t visited = 0;
         for (AVL_StackEntry* at = AVL_WalkSuccInorder(tree_, nullptr); at != nullptr && at->Node != nullptr;
              at = AVL_WalkSuccInorder(tree_, at)) {
             const int key = static_cast<const AvlRecord*>(at->Node)->key;
-            if (key < last) return false;
+            if ((key - last) * step < 0) return false;
             last = key;
             ++visited;
         }
@@ -154,6 +162,24 @@ public:
 
 private:
     const std::vector<int>& keys_;
+};
+
+// The C++ interface: insert_equal, find, erase by key, range-for.
+class CxxPeer : public OrderedPeer<CxxSet> {
+public:
+    explicit CxxPeer(const std::vector<int>& keys) : records_(records_with<CxxRecord>(keys)) {}
+    CxxPeer(const CxxPeer&) = delete;
+    CxxPeer& operator=(const CxxPeer&) = delete;
+
+    bool insert(std::size_t i) {
+        set_.insert_equal(records_[i]);
+        return true;
+    }
+    bool erase(int key) { return set_.erase(key) == 1; }
+    bool sound(std::size_t expected) { return set_.size() == expected && set_.check(); }
+
+private:
+    std::vector<CxxRecord> records_;
 };
 
 #ifdef AVLPATH_BENCH_BOOST
@@ -241,7 +267,7 @@ void bm_search(benchmark::State& state, Order order, std::size_t n) {
         if (++next == n) next = 0;
     }
     report_per_op(state, 1);
-    if constexpr (std::is_same_v<Peer, AvlPeer>) {
+    if constexpr (std::is_same_v<Peer, AvlPeer<false>>) {
         const std::size_t counted = std::min<std::size_t>(n, 100000);
         const std::uint64_t calls = peer->count_compares(probe, counted);
         state.counters["cmp_per_search"] = static_cast<double>(calls) / static_cast<double>(counted);
@@ -297,7 +323,9 @@ PeerRows rows_for(const char* name) {
 
 void register_rows() {
     const std::vector<PeerRows> peers = {
-        rows_for<AvlPeer>("avlpath"),
+        rows_for<AvlPeer<false>>("avlpath"),
+        rows_for<AvlPeer<true>>("avlpath_stock"),
+        rows_for<CxxPeer>("avlpath_cxx"),
         rows_for<StdPeer>("std_multiset"),
 #ifdef AVLPATH_BENCH_BOOST
         rows_for<BoostAvlPeer>("boost_avl_multiset"),

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <avlpath/tree.h>
+#include <avlpath/tree.hpp>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -97,6 +98,21 @@ inline void AVL_CALL abort_on_error(int32_t function_code, int32_t error_code) {
 // AVL_Insert links the record passed as data.
 inline AVL_VirtualTable g_link_given = {AVL_Malloc_RetHandleDirekt, AVL_Realloc_RetGivenHandle,
                                  AVL_Free_RetNULL, AVL_Kill_Ret};
+
+// ---- avlpath's C++ interface ---------------------------------------------------
+
+struct CxxRecord {
+    avlpath::links link;
+    int key;
+    unsigned char payload[kRecordSize - sizeof(avlpath::links) - sizeof(int)];
+};
+static_assert(sizeof(CxxRecord) == kRecordSize);
+
+struct CxxKey {
+    int operator()(const CxxRecord& record) const noexcept { return record.key; }
+};
+
+using CxxSet = avlpath::tree<CxxRecord, &CxxRecord::link, CxxKey>;
 
 // ---- std::multiset -----------------------------------------------------------
 

@@ -245,10 +245,11 @@ public:
     }
 
     // ---- lookup -----------------------------------------------------------
+    // A record with key k (the first met on the way down), or end().
     template <class K>
     iterator find(const K& k) noexcept {
         iterator it(this);
-        it.top_ = core::make_equal(with(it.stack_), &k, core::kGoLeft);
+        it.top_ = core::make_equal(with(it.stack_), &k, 0);
         if (it.top_->Node == nullptr) it.to_end();
         return it;
     }
@@ -286,8 +287,14 @@ public:
     size_type erase(const K& k) noexcept {
         core::Stack s;
         const Core t = with(s);
-        if (core::take_at(t, core::make_equal(t, &k, 0)) == nullptr) return 0;
-        return contains(k) ? 1 + cut(equal<K>{k}).size() : 1;
+        core::Entry* e = core::make_equal(t, &k, 0);
+        if (e->Node == nullptr) return 0;
+        // Equal records lie next to each other in order: when neither
+        // neighbour is one, this is the only one.
+        const bool more = equal_key(core::neighbour_at(t, e, core::Side::Left), k) ||
+                          equal_key(core::neighbour_at(t, e, core::Side::Right), k);
+        core::take_at(t, e);
+        return more ? 1 + cut(equal<K>{k}).size() : 1;
     }
     template <class Disposer>
     iterator erase_and_dispose(iterator it, Disposer dispose) noexcept {
@@ -506,6 +513,10 @@ private:
     static_assert(static_cast<int>(walk_order::reverse_postorder) == static_cast<int>(core::Walk::PredPostorder));
 
     static links& hook(T& r) noexcept { return r.*Hook; }
+    template <class K>
+    bool equal_key(core::Node n, const K& k) const noexcept {
+        return n != nullptr && !order_.less(key(*static_cast<T*>(n)), k) && !order_.less(k, key(*static_cast<T*>(n)));
+    }
     decltype(auto) key(const T& r) const noexcept { return order_.key_of(r); }
 
     // The core's view of this tree, with s as its path stack.

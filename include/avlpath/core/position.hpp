@@ -37,6 +37,28 @@ inline Entry* step(Entry* e, const Children& below, int side) noexcept {
     return e + 1;
 }
 
+// The in-order neighbour on side toward of the record at position e (null
+// at the end), read off the path without changing it: the extreme of its
+// subtree on that side, else the nearest record below e on the path whose
+// subtree on that side holds e.
+template <class T>
+Node neighbour_at(const T& t, const Entry* e, Side toward) noexcept {
+    if (const Node inner = t.links.child(e->Node, toward)) {
+        Node n = inner;
+        for (int level = 0; level < kHandleDepth; ++level) {
+            const Node next = t.links.child(n, opposite(toward));
+            if (next == nullptr) break;
+            n = next;
+        }
+        return n;
+    }
+    for (const Entry* p = e; p != t.base;) {
+        --p;
+        if (p->Direction == -sign(toward)) return p->Node;
+    }
+    return nullptr;
+}
+
 // The base entry holding the root, Direction 0.
 template <class T>
 Entry* make_root(const T& t) noexcept {
