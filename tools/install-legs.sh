@@ -1,22 +1,27 @@
 #!/usr/bin/env bash
-# Installs what the 32-bit Linux and Windows legs need, with apt-get.  Safe to
-# run again: packages already present cost a few seconds.  Any failure stops
-# the script with the reason, so a leg is never skipped quietly.
+# Installs what the tests and the 32-bit Linux and Windows legs need, with
+# apt-get.  Safe to run again: packages already present cost a few seconds.
+# Any failure stops the script with the reason, so a leg is never skipped
+# quietly.
 #   tools/install-legs.sh          32-bit Linux, 32-bit and 64-bit Windows
+#   tools/install-legs.sh tests    what the README's test command needs
+#                                  beyond cmake, g++ and GoogleTest
 set -euo pipefail
 
 die() { echo "install-legs: $*" >&2; exit 1; }
 
-[ "$(id -u)" -eq 0 ] || command -v sudo >/dev/null || die "needs root or sudo to run apt-get"
-SUDO=""
-[ "$(id -u)" -eq 0 ] || SUDO=sudo
-command -v apt-get >/dev/null || die "apt-get not found: the legs are set up for Debian and Ubuntu"
-[ "$(dpkg --print-architecture)" = amd64 ] || die "the legs need an amd64 host, not $(dpkg --print-architecture)"
-
+mode=${1:-legs}
+[ "$mode" = legs ] || [ "$mode" = tests ] || die "usage: $0 [tests]"
+# The install test builds programs against avlpath.pc.
+tests=(pkg-config)
 linux32=(g++-multilib)
 win32=(g++-mingw-w64-i686-posix wine wine32:i386)
 win64=(g++-mingw-w64-x86-64-posix wine64)
-all=("${linux32[@]}" "${win32[@]}" "${win64[@]}")
+all=("${tests[@]}")
+if [ "$mode" = legs ]; then
+  [ "$(dpkg --print-architecture)" = amd64 ] || die "the legs need an amd64 host, not $(dpkg --print-architecture)"
+  all+=("${linux32[@]}" "${win32[@]}" "${win64[@]}")
+fi
 
 missing=()
 for p in "${all[@]}"; do
@@ -27,9 +32,14 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 echo "install-legs: installing ${missing[*]}"
+[ "$(id -u)" -eq 0 ] || command -v sudo >/dev/null || die "needs root or sudo to run apt-get"
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO=sudo
+command -v apt-get >/dev/null || die "apt-get not found: the legs are set up for Debian and Ubuntu"
 
 # Packages and the wine prefixes of the Windows legs take about 3 GB.
 need_mb=3500
+[ "$mode" = legs ] || need_mb=100
 for dir in /var/cache/apt /usr "${TMPDIR:-/tmp}"; do
   free_mb=$(df -Pm "$dir" | awk 'NR == 2 { print $4 }')
   [ "$free_mb" -ge "$need_mb" ] ||
@@ -37,7 +47,7 @@ for dir in /var/cache/apt /usr "${TMPDIR:-/tmp}"; do
 done
 
 export DEBIAN_FRONTEND=noninteractive
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [ "$mode" = legs ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   $SUDO dpkg --add-architecture i386 || die "dpkg --add-architecture i386 failed"
 fi
 $SUDO apt-get update -q || die "apt-get update failed"
@@ -49,8 +59,11 @@ for p in "${all[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
     die "$p is still not installed"
 done
-for tool in i686-w64-mingw32-g++-posix x86_64-w64-mingw32-g++-posix wine wineserver; do
-  command -v "$tool" >/dev/null || die "$tool not found after the install"
-done
-[ -e /usr/lib/wine/wine ] || die "wine32 did not install /usr/lib/wine/wine"
+command -v pkg-config >/dev/null || die "pkg-config not found after the install"
+if [ "$mode" = legs ]; then
+  for tool in i686-w64-mingw32-g++-posix x86_64-w64-mingw32-g++-posix wine wineserver; do
+    command -v "$tool" >/dev/null || die "$tool not found after the install"
+  done
+  [ -e /usr/lib/wine/wine ] || die "wine32 did not install /usr/lib/wine/wine"
+fi
 echo "install-legs: done"
