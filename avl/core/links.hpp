@@ -7,8 +7,5 @@
 namespace avl {
 
 using namespace avlpath::core;
-// Overloaded in avl as well (the list's ends), so declared here by name.
-using avlpath::core::ix;
-using avlpath::core::opposite;
 
 }  // namespace avl
