@@ -46,6 +46,7 @@ auto dispatch(AVL_Handle* h, F& f, Stock<Exported, Inline>, Rest... rest) noexce
 // handle holds a stock comparator.  One instantiation of f per comparator.
 template <class F>
 auto with_order(AVL_Handle* h, F&& f) noexcept {
+    if (!stock::maybe_stock(h->Compare)) return detail::dispatch(h, f);
     return detail::dispatch(h, f,  //
         Stock<AVL_CMP_SignedLong, stock::LargerFirst<std::int32_t>>{},
         Stock<AVL_CMP_Time, stock::LargerFirst<std::int32_t>>{},

@@ -11,9 +11,34 @@
 #include <cstring>
 
 #include "avlpath/core/field.hpp"
+#include "avlpath/tree.h"
 #include "platform/runtime.hpp"
 
+// On ELF targets the exported stock comparators sit in a section of their
+// own, whose bounds the linker names, so one range test tells the caller's
+// comparators from them before any of the fourteen is compared; elsewhere
+// every pointer goes through the fourteen comparisons.
+#if defined(__ELF__)
+#define AVLPATH_STOCK_SECTION __attribute__((section("avlpath_stock_compare")))
+extern "C" __attribute__((visibility("hidden"))) const char __start_avlpath_stock_compare[];
+extern "C" __attribute__((visibility("hidden"))) const char __stop_avlpath_stock_compare[];
+#else
+#define AVLPATH_STOCK_SECTION
+#endif
+
 namespace avl::stock {
+
+// Whether f may be one of the exported stock comparators.
+inline bool maybe_stock(AVL_CompareFunc f) noexcept {
+#if defined(__ELF__)
+    const auto at = reinterpret_cast<std::uintptr_t>(f);
+    return at - reinterpret_cast<std::uintptr_t>(__start_avlpath_stock_compare) <
+           static_cast<std::uintptr_t>(__stop_avlpath_stock_compare - __start_avlpath_stock_compare);
+#else
+    (void)f;
+    return true;
+#endif
+}
 
 using avlpath::core::load;
 

@@ -245,13 +245,13 @@ public:
     }
 
     // ---- lookup -----------------------------------------------------------
-    // A record with key k (the first met on the way down), or end().
+    // A record with key k (the first met on the way down), or end().  The
+    // descent records no path; the iterator finds its own when it first
+    // steps.
     template <class K>
     iterator find(const K& k) noexcept {
-        iterator it(this);
-        it.top_ = core::make_equal(with(it.stack_), &k, 0);
-        if (it.top_->Node == nullptr) it.to_end();
-        return it;
+        T* found = static_cast<T*>(core::search_key(with_root(), &k));
+        return found ? iterator(this, found) : end();
     }
     template <class K>
     const_iterator find(const K& k) const noexcept { return const_cast<tree*>(this)->find(k); }
