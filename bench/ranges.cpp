@@ -11,6 +11,9 @@
 //                 Boost erase_and_dispose)
 //   del_tree      every record destroyed (AVL_DelTree; std clear; Boost
 //                 clear_and_dispose)
+// avlpath_cxx runs the same workloads through the C++ interface (cut, join_*,
+// erase_and_dispose, clear_and_dispose); its destroyed records are inserted
+// again one by one.
 #include <chrono>
 #include <functional>
 #include <string>
@@ -162,6 +165,61 @@ private:
     AVL_Handle* tree_ = nullptr;
     AVL_Handle* other_ = nullptr;
     void* piece_ = nullptr;
+};
+
+// ---- avlpath's C++ interface ------------------------------------------------------
+
+class CxxRanges {
+public:
+    explicit CxxRanges(std::size_t n) : records_(n), by_key_(n) {
+        const std::vector<int>& keys = keys_for(Order::Random, n).insert;
+        for (std::size_t i = 0; i < n; ++i) {
+            records_[i].key = keys[i];
+            by_key_[static_cast<std::size_t>(keys[i])] = &records_[i];
+            set_.insert_equal(records_[i]);
+        }
+    }
+
+    Round round(Work work, const Bounds& b) {
+        const auto disposer = [](CxxRecord*) { ++g_destroyed; };
+        switch (work) {
+            case Work::CutMiddle:
+                return {[] {}, [this, b] { other_ = set_.cut(avlpath::between(b.lo, b.hi)); },
+                        [this, b] {
+                            CxxSet above = set_.cut(avlpath::greater(b.hi));
+                            set_.join_after(std::move(other_));
+                            set_.join_after(std::move(above));
+                        },
+                        [this, b] { return other_.size() == b.middle; }};
+            case Work::SplitMedian:
+                return {[] {}, [this, b] { other_ = set_.cut(avlpath::less(b.median)); },
+                        [this] { set_.join_before(std::move(other_)); },
+                        [this, b] { return other_.size() == static_cast<std::size_t>(b.median); }};
+            case Work::JoinHalves:
+                return {[this, b] { other_ = set_.cut(avlpath::greater_equal(b.median)); },
+                        [this] { set_.join_after(std::move(other_)); }, [] {},
+                        [this] { return set_.size() == records_.size() && set_.check(); }};
+            case Work::DelMiddle:
+                return {[] { g_destroyed = 0; },
+                        [this, b, disposer] { set_.erase_and_dispose(avlpath::between(b.lo, b.hi), disposer); },
+                        [this, b] {
+                            for (int k = b.lo; k <= b.hi; ++k) set_.insert_equal(*by_key_[static_cast<std::size_t>(k)]);
+                        },
+                        [b] { return g_destroyed == b.middle; }};
+            case Work::DelTree:
+                return {[] { g_destroyed = 0; }, [this, disposer] { set_.clear_and_dispose(disposer); },
+                        [this] {
+                            for (CxxRecord* r : by_key_) set_.insert_equal(*r);
+                        },
+                        [this] { return g_destroyed == records_.size(); }};
+        }
+        std::abort();
+    }
+
+private:
+    std::vector<CxxRecord> records_;
+    std::vector<CxxRecord*> by_key_;
+    CxxSet set_, other_;
 };
 
 // ---- std::multiset ---------------------------------------------------------------
@@ -317,6 +375,7 @@ void register_range_rows() {
     using Row = void (*)(benchmark::State&, Work, std::size_t);
     const std::pair<const char*, Row> peers[] = {
         {"avlpath", bm_range<AvlRanges>},
+        {"avlpath_cxx", bm_range<CxxRanges>},
         {"std_multiset", bm_range<StdRanges>},
 #ifdef AVLPATH_BENCH_BOOST
         {"boost_avl_multiset", bm_range<BoostRanges<BoostAvlSet>>},
