@@ -146,6 +146,13 @@ template <class K> const K* high_of(const equal<K>& r) noexcept { return &r.key;
 template <class K> const K* high_of(const unequal<K>& r) noexcept { return &r.key; }
 template <template <class> class R, class K> const K* high_of(const R<K>& r) noexcept { return &r.high; }
 
+// The core's range of a two-sided descriptor, over keys of the descriptor's
+// own type (which need not be the tree's key type).
+template <class Range>
+auto core_range(const Range& r) noexcept {
+    return core::Range<decltype(low_of(r))>{{low_of(r), high_of(r)}, range_traits<Range>::bounds};
+}
+
 }  // namespace detail
 
 template <class T, links T::*Hook, class KeyOf, class Compare = std::less<>>
@@ -178,9 +185,10 @@ public:
     tree(const tree&) = delete;
     tree& operator=(const tree&) = delete;
     tree(tree&& other) noexcept : order_(other.order_), root_(std::exchange(other.root_, nullptr)) {}
-    // Takes other's records; this tree's own records are left linked to
-    // each other, in no tree.
+    // Takes other's records and order; this tree's own records are left
+    // linked to each other, in no tree.
     tree& operator=(tree&& other) noexcept {
+        order_ = other.order_;
         root_ = std::exchange(other.root_, nullptr);
         return *this;
     }
@@ -313,12 +321,10 @@ public:
         auto kill = [&](core::Node n) noexcept { dispose(static_cast<T*>(n)); };
         if constexpr (R::one_sided) {
             core::del_at_key(t, detail::low_of(range), R::ties, R::take, kill);
+        } else if constexpr (R::inside) {
+            core::del_range(t, detail::core_range(range), kill);
         } else {
-            const core::Range<const key_type*> r{{detail::low_of(range), detail::high_of(range)}, R::bounds};
-            if constexpr (R::inside)
-                core::del_range(t, r, kill);
-            else
-                core::del_outside(t, r, kill);
+            core::del_outside(t, detail::core_range(range), kill);
         }
     }
     template <class Disposer>
@@ -342,8 +348,7 @@ public:
         if constexpr (R::one_sided) {
             out.root_ = core::cut_at_key(t, detail::low_of(range), R::ties, R::take);
         } else {
-            const core::Range<const key_type*> r{{detail::low_of(range), detail::high_of(range)}, R::bounds};
-            out.root_ = core::cut_range(t, r, R::inside);
+            out.root_ = core::cut_range(t, detail::core_range(range), R::inside);
         }
         return out;
     }

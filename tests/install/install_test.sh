@@ -30,7 +30,7 @@ prefix=$work/prefix
 mv "$work/installed" "$prefix"
 libdir=$prefix/$AVLPATH_LIBDIR
 
-for h in error.h list.h tree.h list.hpp core/field.hpp core/list.hpp; do
+for h in error.h list.h tree.h list.hpp tree.hpp core/field.hpp core/list.hpp core/tree.hpp; do
   [ -f "$prefix/$AVLPATH_INCLUDEDIR/avlpath/$h" ] || fail "avlpath/$h is not installed"
 done
 if [ -n "$AVLPATH_SOVERSION" ]; then
