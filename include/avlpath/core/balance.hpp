@@ -271,22 +271,22 @@ int unlink_path(const LP L, Entry* entry, Entry* last, LinkCopy& links) noexcept
     if (lean < -1 || lean > 1) return 0;  // a damaged tree: leave it as it is
     // The side the replacement comes from: the taller one, right on a tie.
     const Side from = lean < 0 ? Side::Left : Side::Right;
-    Node& near = child_of(links, from);
+    Node& taller = child_of(links, from);
     Node& other = child_of(links, opposite(from));
 
-    if (near == nullptr) {  // a leaf: nothing takes its place
+    if (taller == nullptr) {  // a leaf: nothing takes its place
         entry->Node = nullptr;
         return -1;
     }
     if (other == nullptr && lean != 0) {  // the only child is a leaf: lift it
-        entry->Node = near;
+        entry->Node = taller;
         return -1;
     }
     // The way down to the replacement is recorded below entry; a damaged
     // shape that reaches the stack's end leaves no room, so it stays as it is.
     if (entry >= last) return 0;
     int change = 0;
-    const Node replacement = unlink_extreme(L, opposite(from), entry + 1, last, near, change);
+    const Node replacement = unlink_extreme(L, opposite(from), entry + 1, last, taller, change);
     links.Balance = static_cast<std::int16_t>(lean == 0 ? change : lean + sign(from) * change);
     L.restore(replacement, links);
     entry->Node = replacement;

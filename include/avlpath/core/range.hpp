@@ -10,8 +10,6 @@
 #ifndef AVLPATH_CORE_RANGE_HPP
 #define AVLPATH_CORE_RANGE_HPP
 
-#include <algorithm>
-
 #include "avlpath/core/balance.hpp"
 #include "avlpath/core/measure.hpp"
 #include "avlpath/core/position.hpp"
@@ -130,7 +128,7 @@ int join_path(const T& t, Entry* e, LinkCopy& pieces, int left_deficit, int righ
     balance += sign(from) * change;
     deficit[ix(from)] += change;
     e->Node = middle;
-    const int taller = std::max(deficit[0], deficit[1]);
+    const int taller = deficit[0] > deficit[1] ? deficit[0] : deficit[1];
     if (middle == nullptr) return taller - 1;
     pieces.Balance = static_cast<std::int16_t>(balance);
     L.restore(middle, pieces);
