@@ -153,6 +153,15 @@ auto core_range(const Range& r) noexcept {
     return core::Range<decltype(low_of(r))>{{low_of(r), high_of(r)}, range_traits<Range>::bounds};
 }
 
+// Copies the path from's entries hold up to top (null: none) into to, and
+// returns to's top: only the entries in use, not the whole stack.
+inline core::Entry* copy_path(core::Stack& to, const core::Stack& from, const core::Entry* top) noexcept {
+    if (top == nullptr) return nullptr;
+    const std::ptrdiff_t depth = top - from.entries;
+    for (std::ptrdiff_t i = 1; i <= depth; ++i) to.entries[i] = from.entries[i];
+    return to.entries + depth;
+}
+
 }  // namespace detail
 
 template <class T, links T::*Hook, class KeyOf, class Compare = std::less<>>
@@ -443,15 +452,7 @@ public:
             top_->Direction = core::kPathEnd;
         }
         template <class Other>
-        void copy_path(const Other& other) noexcept {
-            if (other.top_ == nullptr) {
-                top_ = nullptr;
-                return;
-            }
-            const std::ptrdiff_t depth = other.top_ - other.stack_.entries;
-            for (std::ptrdiff_t i = 1; i <= depth; ++i) stack_.entries[i] = other.stack_.entries[i];
-            top_ = stack_.entries + depth;
-        }
+        void copy_path(const Other& other) noexcept { top_ = detail::copy_path(stack_, other.stack_, other.top_); }
         // One in-order step to side s; from the end, the extreme on the far side.
         basic_iterator& step(core::Side s) noexcept {
             settle();
@@ -503,11 +504,7 @@ public:
 
     private:
         static constexpr core::Walk kWalk = static_cast<core::Walk>(W);
-        void copy_path(const walk_iterator& other) noexcept {
-            const std::ptrdiff_t depth = other.top_ - other.stack_.entries;
-            for (std::ptrdiff_t i = 1; i <= depth; ++i) stack_.entries[i] = other.stack_.entries[i];
-            top_ = stack_.entries + depth;
-        }
+        void copy_path(const walk_iterator& other) noexcept { top_ = detail::copy_path(stack_, other.stack_, other.top_); }
 
         tree* tree_;
         core::Entry* top_;

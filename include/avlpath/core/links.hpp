@@ -35,19 +35,11 @@ constexpr int kPrefetchDepth = 10;
 // comparison alone, not on a load after it.
 struct Children {
     Node left, right;
-    // The child on the side a comparison gave (negative: left), taken by a
-    // branch: where the comparisons follow a pattern the processor learns
-    // it and runs ahead along the path, loading the next records early,
-    // which a conditional move, waiting on each comparison, cannot.  The
-    // empty asm keeps the compiler from turning the branch into one.
-    Node toward(int side) const noexcept {
-        Node n = right;
-        if (side < 0) {
-            n = left;
-            __asm__("" : "+r"(n));
-        }
-        return n;
-    }
+    // The child on the side a comparison gave (negative: left).  The
+    // compiler selects it with a conditional move: both children are loaded
+    // (and, deep down, prefetched) by then, so the next level waits on the
+    // comparison alone, never on a mispredicted guess.
+    Node toward(int side) const noexcept { return side < 0 ? left : right; }
     // Starts loading both while the comparator runs; in a tree larger than
     // the caches the next level's miss then begins a comparison earlier.
     // A missing child is replaced by the record itself, already loaded:
