@@ -11,6 +11,7 @@
 //   insert  n records into an empty tree, per record;
 //   search  one present key per iteration, in a shuffled order;
 //   erase   every key (find, then unlink), per record;
+// random rows cycle through independent shuffles (records.hpp says why).
 //   walk    a full in-order walk, per record.
 // The avlpath search row also counts comparator calls per search.  avlpath
 // runs as the C functions with a comparator of the bench's (avlpath) and
@@ -227,11 +228,14 @@ Peer* prebuilt(Order order, std::size_t n) {
 
 template <class Peer>
 void bm_insert(benchmark::State& state, Order order, std::size_t n) {
-    Peer peer(keys_for(order, n).insert);
+    const Keys& keys = keys_for(order, n);
+    Peer peer(keys.insert);
     bool checked = false;
+    std::size_t round = 0;
     for (auto _ : state) {
         bool inserted = true;
-        for (std::size_t i = 0; i < n; ++i) inserted &= peer.insert(i);
+        for (const std::uint32_t i : keys.rounds[round]) inserted &= peer.insert(i);
+        if (++round == keys.rounds.size()) round = 0;
         state.PauseTiming();
         if (!checked) {
             checked = true;
@@ -264,7 +268,7 @@ void bm_search(benchmark::State& state, Order order, std::size_t n) {
             break;
         }
         benchmark::DoNotOptimize(found);
-        if (++next == n) next = 0;
+        if (++next == keys.probe.size()) next = 0;
     }
     report_per_op(state, 1);
     if constexpr (std::is_same_v<Peer, AvlPeer<false>>) {
@@ -281,12 +285,14 @@ void bm_erase(benchmark::State& state, Order order, std::size_t n) {
     const Keys& keys = keys_for(order, n);
     Peer peer(keys.insert);
     bool erased = true;
+    std::size_t round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         peer.clear();
-        for (std::size_t i = 0; i < n; ++i) peer.insert(i);
+        for (const std::uint32_t i : keys.rounds[round]) peer.insert(i);
         state.ResumeTiming();
-        for (const int key : keys.erase) erased &= peer.erase(key);
+        for (const int key : keys.erase[round]) erased &= peer.erase(key);
+        if (++round == keys.rounds.size()) round = 0;
     }
     if (!erased || !peer.sound(0)) state.SkipWithError("a present key could not be removed");
     report_per_op(state, n);

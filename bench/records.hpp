@@ -32,12 +32,21 @@ enum class Order { Random, Ascending };
 
 inline const char* order_name(Order order) { return order == Order::Random ? "random" : "ascending"; }
 
-// The keys are 0..n-1. `insert` is the order the records go in (and the
-// order they lie in memory), `probe` a shuffled order for lookups, `erase`
-// the order of removal: shuffled again for random trees, ascending for
-// ascending ones.
+// The keys are 0..n-1. `insert` is the order the records lie in memory and
+// the order of the first insertion round. A random-order row repeats, so at
+// n = 1e3 one fixed sequence of a few thousand branches would be learnt by
+// the branch predictor, which no program with random keys sees; random rows
+// therefore cycle through independent shuffles covering at least kSpan
+// operations: `rounds` (orders of insertion, as indices into `insert`),
+// `probe` (lookups, each key equally often) and `erase` (removal orders, one
+// per round). Ascending rows keep one order, which is learnt as it would be
+// in a program.
+constexpr std::size_t kSpan = std::size_t{1} << 16;
+
 struct Keys {
-    std::vector<int> insert, probe, erase;
+    std::vector<int> insert, probe;
+    std::vector<std::vector<std::uint32_t>> rounds;
+    std::vector<std::vector<int>> erase;
 };
 
 inline const Keys& keys_for(Order order, std::size_t n) {
@@ -46,13 +55,23 @@ inline const Keys& keys_for(Order order, std::size_t n) {
     Keys& keys = slot->second;
     if (fresh) {
         std::mt19937_64 rng(0x61766c70ULL ^ n);
+        const std::size_t span = order == Order::Random ? std::max<std::size_t>(1, kSpan / n) : 1;
         keys.insert.resize(n);
         std::iota(keys.insert.begin(), keys.insert.end(), 0);
-        keys.probe = keys.insert;
-        std::shuffle(keys.probe.begin(), keys.probe.end(), rng);
+        for (std::size_t i = 0; i < span; ++i) {
+            std::vector<int> shuffled = keys.insert;
+            std::shuffle(shuffled.begin(), shuffled.end(), rng);
+            keys.probe.insert(keys.probe.end(), shuffled.begin(), shuffled.end());
+        }
         if (order == Order::Random) std::shuffle(keys.insert.begin(), keys.insert.end(), rng);
-        keys.erase = keys.insert;
-        if (order == Order::Random) std::shuffle(keys.erase.begin(), keys.erase.end(), rng);
+        std::vector<std::uint32_t> identity(n);
+        std::iota(identity.begin(), identity.end(), 0U);
+        for (std::size_t r = 0; r < span; ++r) {
+            keys.rounds.push_back(identity);
+            if (r > 0) std::shuffle(keys.rounds.back().begin(), keys.rounds.back().end(), rng);
+            keys.erase.push_back(keys.insert);
+            if (order == Order::Random) std::shuffle(keys.erase.back().begin(), keys.erase.back().end(), rng);
+        }
     }
     return keys;
 }
