@@ -7,11 +7,12 @@ namespace avl {
 
 namespace {
 
-void* insert_row(AVL_Handle* h, void* key, void* data, OnEqual policy) noexcept {
+template <OnEqual policy>
+void* insert_row(AVL_Handle* h, void* key, void* data) noexcept {
     const AVL_VirtualTable* v = h->Virtuals;
     return with_order(h, [&](const auto& t) {
-        return insert(
-            t, key, policy, [&] { return v->Malloc(key, data); }, [&](Node found) { return v->Realloc(found, key, data); });
+        return insert<policy>(
+            t, key, [&] { return v->Malloc(key, data); }, [&](Node found) { return v->Realloc(found, key, data); });
     });
 }
 
@@ -23,11 +24,11 @@ using avl::OnEqual;
 
 extern "C" {
 
-AVL_API void* AVL_CALL AVL_Insert(AVL_Handle* tree, void* key, void* data) { return avl::insert_row(tree, key, data, OnEqual::Beside); }
-AVL_API void* AVL_CALL AVL_InsertStabil(AVL_Handle* tree, void* key, void* data) { return avl::insert_row(tree, key, data, OnEqual::After); }
-AVL_API void* AVL_CALL AVL_InsertUnique(AVL_Handle* tree, void* key, void* data) { return avl::insert_row(tree, key, data, OnEqual::Refuse); }
-AVL_API void* AVL_CALL AVL_InsertSearchKey(AVL_Handle* tree, void* key, void* data) { return avl::insert_row(tree, key, data, OnEqual::Found); }
-AVL_API void* AVL_CALL AVL_InsertKey(AVL_Handle* tree, void* key, void* data) { return avl::insert_row(tree, key, data, OnEqual::Replace); }
-AVL_API void* AVL_CALL AVL_InsertGetKey(AVL_Handle* tree, void* key, void* data) { return avl::insert_row(tree, key, data, OnEqual::Take); }
+AVL_API void* AVL_CALL AVL_Insert(AVL_Handle* tree, void* key, void* data) { return avl::insert_row<OnEqual::Beside>(tree, key, data); }
+AVL_API void* AVL_CALL AVL_InsertStabil(AVL_Handle* tree, void* key, void* data) { return avl::insert_row<OnEqual::After>(tree, key, data); }
+AVL_API void* AVL_CALL AVL_InsertUnique(AVL_Handle* tree, void* key, void* data) { return avl::insert_row<OnEqual::Refuse>(tree, key, data); }
+AVL_API void* AVL_CALL AVL_InsertSearchKey(AVL_Handle* tree, void* key, void* data) { return avl::insert_row<OnEqual::Found>(tree, key, data); }
+AVL_API void* AVL_CALL AVL_InsertKey(AVL_Handle* tree, void* key, void* data) { return avl::insert_row<OnEqual::Replace>(tree, key, data); }
+AVL_API void* AVL_CALL AVL_InsertGetKey(AVL_Handle* tree, void* key, void* data) { return avl::insert_row<OnEqual::Take>(tree, key, data); }
 
 }  // extern "C"

@@ -89,11 +89,20 @@ struct key_order {
     // A small key is copied into the probe, so the path stores of a descent
     // cannot make it be read again at every level.
     template <class K>
+    struct probe {
+        const key_order* order;
+        K key;
+        int operator()(core::Node n) const noexcept { return order->side(n, key); }
+        bool after(core::Node n) const noexcept {
+            return !order->less(key, order->key_of(*static_cast<const T*>(n)));
+        }
+    };
+    template <class K>
     auto bind(const K* key) const noexcept {
         if constexpr (std::is_trivially_copyable_v<K> && sizeof(K) <= 2 * sizeof(void*))
-            return [this, k = *key](core::Node n) noexcept { return side(n, k); };
+            return probe<K>{this, *key};
         else
-            return [this, key](core::Node n) noexcept { return side(n, *key); };
+            return probe<const K&>{this, *key};
     }
     template <class K>
     int side(core::Node n, const K& key) const noexcept {
@@ -234,20 +243,20 @@ public:
 
     // ---- insertion: the record must be in no tree ----------------------
     // After every record with an equal key, as std::multiset does.
-    iterator insert_equal(T& record) noexcept { return inserted(record, core::OnEqual::After); }
+    iterator insert_equal(T& record) noexcept { return inserted<core::OnEqual::After>(record); }
     // Next to a record with an equal key, wherever that is quickest.
-    iterator insert_beside(T& record) noexcept { return inserted(record, core::OnEqual::Beside); }
+    iterator insert_beside(T& record) noexcept { return inserted<core::OnEqual::Beside>(record); }
     // Only when no record has an equal key; else the one that has, and false.
     std::pair<iterator, bool> insert_unique(T& record) noexcept {
         core::Stack s;
-        T* found = put(s, record, core::OnEqual::Found);
+        T* found = put<core::OnEqual::Found>(s, record);
         return {iterator(this, found), found == &record};
     }
     // In place of the record with an equal key, which is returned (else null).
     T* insert_or_replace(T& record) noexcept {
         core::Stack s;
         T* displaced = nullptr;
-        put(s, record, core::OnEqual::Replace, [&](core::Node found) noexcept {
+        put<core::OnEqual::Replace>(s, record, [&](core::Node found) noexcept {
             displaced = static_cast<T*>(found);
             static_cast<AVL_LinkRecord&>(hook(record)) = static_cast<const AVL_LinkRecord&>(hook(*displaced));
             return static_cast<core::Node>(&record);
@@ -258,7 +267,7 @@ public:
     // one, record goes in and null is returned.
     T* insert_or_take(T& record) noexcept {
         core::Stack s;
-        return put(s, record, core::OnEqual::Take);
+        return put<core::OnEqual::Take>(s, record);
     }
 
     // ---- lookup -----------------------------------------------------------
@@ -528,23 +537,25 @@ private:
     // For descents that record no path.
     Core with_root() const noexcept { return {Links(), order_, const_cast<core::Node*>(&root_), nullptr, nullptr, nullptr}; }
 
-    template <class Settle>
-    T* put(core::Stack& s, T& record, core::OnEqual policy, Settle settle) noexcept {
+    template <core::OnEqual policy, class Settle>
+    T* put(core::Stack& s, T& record, Settle settle) noexcept {
         const auto& k = key(record);
-        return static_cast<T*>(core::insert(
-            with(s), &k, policy,
+        return static_cast<T*>(core::insert<policy>(
+            with(s), &k,
             [&]() noexcept {
                 static_cast<AVL_LinkRecord&>(hook(record)) = AVL_LinkRecord{nullptr, nullptr, 0};
                 return static_cast<core::Node>(&record);
             },
             settle));
     }
-    T* put(core::Stack& s, T& record, core::OnEqual policy) noexcept {
-        return put(s, record, policy, [](core::Node found) noexcept { return found; });
+    template <core::OnEqual policy>
+    T* put(core::Stack& s, T& record) noexcept {
+        return put<policy>(s, record, [](core::Node found) noexcept { return found; });
     }
-    iterator inserted(T& record, core::OnEqual policy) noexcept {
+    template <core::OnEqual policy>
+    iterator inserted(T& record) noexcept {
         core::Stack s;
-        put(s, record, policy);
+        put<policy>(s, record);
         return iterator(this, &record);
     }
     // Records into s the path to a record of this tree: a descent to its

@@ -5,6 +5,7 @@
 #define AVLPATH_CORE_INSERT_HPP
 
 #include "avlpath/core/balance.hpp"
+#include "avlpath/core/order.hpp"
 #include "avlpath/core/tree.hpp"
 
 namespace avlpath::core {
@@ -43,8 +44,8 @@ Entry* way_to_neighbour(const LP L, Entry* e, Entry* last) noexcept {
 // place (Replace; it carries found's link block, or is found itself, or is
 // null for nothing done).  Returns the new record, or what the policy says
 // of the equal one; Take returns null after an insertion.
-template <class T, class K, class Make, class Settle>
-Node insert(const T& t, const K& key, OnEqual policy, Make&& make, Settle&& settle) noexcept {
+template <OnEqual policy, class T, class K, class Make, class Settle>
+Node insert(const T& t, const K& key, Make&& make, Settle&& settle) noexcept {
     const auto L = t.links;
     Entry* const base = t.base;
     Entry* const last = t.last;
@@ -59,38 +60,35 @@ Node insert(const T& t, const K& key, OnEqual policy, Make&& make, Settle&& sett
         if (e == last) return nullptr;  // deeper than any tree: a damaged shape
         const Children below = L.children(n);
         if (e >= deep) below.prefetch(n);
-        int side = probe(n);
-        if (side == 0) {
-            if (policy == OnEqual::Beside) {
+        int side;
+        if constexpr (policy == OnEqual::After) {
+            side = goes_after(probe, n) ? kGoRight : kGoLeft;
+        } else if (side = probe(n); side == 0) {
+            if constexpr (policy == OnEqual::Beside) {
                 e = way_to_neighbour(L, e, last);
                 if (e == nullptr) return nullptr;
                 break;
-            }
-            if (policy != OnEqual::After) {
+            } else {
                 e->Direction = kPathEnd;
                 const Node found = n;
-                switch (policy) {
-                    case OnEqual::Refuse: return nullptr;
-                    case OnEqual::Replace: {
-                        const Node kept = settle(found);
-                        if (kept == found || kept == nullptr) return kept;
-                        e->Node = kept;
-                        if (e == base)
-                            *t.root = kept;
-                        else
-                            reattach(L, e[-1], kept);
-                        return kept;
-                    }
-                    case OnEqual::Take: {
-                        LinkCopy links = L.save(found);
-                        retrace(L, base, e, last, unlink_path(L, e, last, links));
-                        *t.root = base->Node;
-                        return found;
-                    }
-                    default: return found;
+                if constexpr (policy == OnEqual::Replace) {
+                    const Node kept = settle(found);
+                    if (kept == found || kept == nullptr) return kept;
+                    e->Node = kept;
+                    if (e == base)
+                        *t.root = kept;
+                    else
+                        reattach(L, e[-1], kept);
+                    return kept;
+                } else if constexpr (policy == OnEqual::Take) {
+                    LinkCopy links = L.save(found);
+                    retrace(L, base, e, last, unlink_path(L, e, last, links));
+                    *t.root = base->Node;
+                    return found;
+                } else {
+                    return policy == OnEqual::Refuse ? nullptr : found;
                 }
             }
-            side = kGoRight;
         }
         e->Direction = side;
         n = below.toward(side);
@@ -102,7 +100,8 @@ Node insert(const T& t, const K& key, OnEqual policy, Make&& make, Settle&& sett
     e->Node = record;
     retrace(L, base, e, last, +1);
     *t.root = base->Node;
-    return policy == OnEqual::Take ? nullptr : record;
+    if constexpr (policy == OnEqual::Take) return nullptr;
+    return record;
 }
 
 }  // namespace avlpath::core

@@ -24,6 +24,22 @@ struct binds_key : std::false_type {};
 template <class Compare>
 struct binds_key<Compare, std::void_t<decltype(std::declval<const Compare&>().bind(nullptr))>> : std::true_type {};
 
+// Whether the key goes after record n, an equal key counting as after: the
+// whole question of a descent that places equal keys last.  A probe that
+// can answer it with one comparison offers after(n).
+template <class Probe, class = void>
+struct answers_after : std::false_type {};
+template <class Probe>
+struct answers_after<Probe, std::void_t<decltype(std::declval<const Probe&>().after(nullptr))>> : std::true_type {};
+
+template <class Probe>
+bool goes_after(const Probe& probe, Node n) noexcept {
+    if constexpr (answers_after<Probe>::value)
+        return probe.after(n);
+    else
+        return probe(n) >= 0;
+}
+
 template <class Compare>
 class KeyOrder {
 public:
