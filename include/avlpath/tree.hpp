@@ -315,10 +315,11 @@ public:
         const Core t = with(s);
         core::Entry* e = core::make_equal(t, &k, 0);
         if (e->Node == nullptr) return 0;
-        // Equal records lie next to each other in order: when neither
-        // neighbour is one, this is the only one.
-        const bool more = equal_key(core::neighbour_at(t, e, core::Side::Left), k) ||
-                          equal_key(core::neighbour_at(t, e, core::Side::Right), k);
+        // The record found is the equal one nearest the root, so any other
+        // lies in its subtree, and next to it in order: when neither
+        // neighbour there is one, this is the only one.
+        const bool more = equal_key(core::inner_neighbour(t.links, e->Node, core::Side::Left), k) ||
+                          equal_key(core::inner_neighbour(t.links, e->Node, core::Side::Right), k);
         core::take_at(t, e);
         return more ? 1 + cut(equal<K>{k}).size() : 1;
     }

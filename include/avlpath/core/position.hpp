@@ -37,21 +37,28 @@ inline Entry* step(Entry* e, const Children& below, int side) noexcept {
     return e + 1;
 }
 
+// The in-order neighbour on side toward of record n within n's own subtree:
+// the extreme on the other side of its child on side toward; null without
+// that child.
+template <class LP>
+Node inner_neighbour(const LP L, Node n, Side toward) noexcept {
+    Node inner = L.child(n, toward);
+    if (inner == nullptr) return nullptr;
+    for (int level = 0; level < kHandleDepth; ++level) {
+        const Node next = L.child(inner, opposite(toward));
+        if (next == nullptr) break;
+        inner = next;
+    }
+    return inner;
+}
+
 // The in-order neighbour on side toward of the record at position e (null
 // at the end), read off the path without changing it: the extreme of its
 // subtree on that side, else the nearest record below e on the path whose
 // subtree on that side holds e.
 template <class T>
 Node neighbour_at(const T& t, const Entry* e, Side toward) noexcept {
-    if (const Node inner = t.links.child(e->Node, toward)) {
-        Node n = inner;
-        for (int level = 0; level < kHandleDepth; ++level) {
-            const Node next = t.links.child(n, opposite(toward));
-            if (next == nullptr) break;
-            n = next;
-        }
-        return n;
-    }
+    if (const Node inner = inner_neighbour(t.links, e->Node, toward)) return inner;
     for (const Entry* p = e; p != t.base;) {
         --p;
         if (p->Direction == -sign(toward)) return p->Node;
