@@ -65,9 +65,17 @@ std::int32_t smaller_first(T field, T key) noexcept {
 // alignment.  bind reads the key once for a whole descent.
 template <class T, std::int32_t (*Order)(T, T), bool Direct = false>
 struct ValueCompare {
+    // The questions of core::ask, each one comparison of the two values.
+    struct Answer {
+        T field, key;
+        bool equal() const noexcept { return field == key; }
+        bool before() const noexcept { return Order == smaller_first<T> ? field > key : field < key; }
+        std::int32_t step() const noexcept { return 1 - 2 * static_cast<std::int32_t>(before()); }
+    };
     struct Bound {
         T key;
         std::int32_t operator()(const void* field) const noexcept { return Order(load<T>(field, 0), key); }
+        Answer where(const void* field) const noexcept { return {load<T>(field, 0), key}; }
     };
     static T value(const void* key) noexcept {
         if constexpr (Direct)

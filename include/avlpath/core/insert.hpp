@@ -63,31 +63,31 @@ Node insert(const T& t, const K& key, Make&& make, Settle&& settle) noexcept {
         int side;
         if constexpr (policy == OnEqual::After) {
             side = goes_after(probe, n) ? kGoRight : kGoLeft;
-        } else if (side = probe(n); side == 0) {
-            if constexpr (policy == OnEqual::Beside) {
-                e = way_to_neighbour(L, e, last);
-                if (e == nullptr) return nullptr;
-                break;
+        } else if (const auto a = ask(probe, n); !a.equal()) {
+            side = a.step();
+        } else if constexpr (policy == OnEqual::Beside) {
+            e = way_to_neighbour(L, e, last);
+            if (e == nullptr) return nullptr;
+            break;
+        } else {
+            e->Direction = kPathEnd;
+            const Node found = n;
+            if constexpr (policy == OnEqual::Replace) {
+                const Node kept = settle(found);
+                if (kept == found || kept == nullptr) return kept;
+                e->Node = kept;
+                if (e == base)
+                    *t.root = kept;
+                else
+                    reattach(L, e[-1], kept);
+                return kept;
+            } else if constexpr (policy == OnEqual::Take) {
+                LinkCopy links = L.save(found);
+                retrace(L, base, e, last, unlink_path(L, e, last, links));
+                *t.root = base->Node;
+                return found;
             } else {
-                e->Direction = kPathEnd;
-                const Node found = n;
-                if constexpr (policy == OnEqual::Replace) {
-                    const Node kept = settle(found);
-                    if (kept == found || kept == nullptr) return kept;
-                    e->Node = kept;
-                    if (e == base)
-                        *t.root = kept;
-                    else
-                        reattach(L, e[-1], kept);
-                    return kept;
-                } else if constexpr (policy == OnEqual::Take) {
-                    LinkCopy links = L.save(found);
-                    retrace(L, base, e, last, unlink_path(L, e, last, links));
-                    *t.root = base->Node;
-                    return found;
-                } else {
-                    return policy == OnEqual::Refuse ? nullptr : found;
-                }
+                return policy == OnEqual::Refuse ? nullptr : found;
             }
         }
         e->Direction = side;

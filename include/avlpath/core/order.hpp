@@ -40,6 +40,37 @@ bool goes_after(const Probe& probe, Node n) noexcept {
         return probe(n) >= 0;
 }
 
+// A comparison's answer as what a descent asks of it: equal(), and step(),
+// the way down when not equal (-1 left: the key comes before the record;
+// +1 right).  A probe with where(n) answers from one comparison of two
+// values, so the next child waits on that comparison's flags rather than on
+// a -1/0/+1 value built first and tested again.  ask(probe, n) gives
+// where(n), else the sign of probe(n); Exact says it is already -1, 0 or +1.
+template <class R, bool Exact>
+struct Sign {
+    R r;
+    bool equal() const noexcept { return r == 0; }
+    std::int32_t step() const noexcept {
+        if constexpr (Exact)
+            return static_cast<std::int32_t>(r);
+        else
+            return r < 0 ? -1 : +1;
+    }
+};
+
+template <class Probe, class = void>
+struct answers_where : std::false_type {};
+template <class Probe>
+struct answers_where<Probe, std::void_t<decltype(std::declval<const Probe&>().where(nullptr))>> : std::true_type {};
+
+template <class Probe>
+auto ask(const Probe& probe, Node n) noexcept {
+    if constexpr (answers_where<Probe>::value)
+        return probe.where(n);
+    else
+        return Sign<int, true>{probe(n)};
+}
+
 template <class Compare>
 class KeyOrder {
 public:
@@ -68,12 +99,21 @@ private:
         Bound compare;
         std::uint16_t key_offset;
         int operator()(Node n) const noexcept {
-            const std::int32_t r = compare(static_cast<unsigned char*>(n) + key_offset);
+            const std::int32_t r = compare(field(n));
             if constexpr (TakeSign)
                 return (r > 0) - (r < 0);
             else
                 return r;
         }
+        // A bound comparison that can answer for itself does; any other
+        // answer's sign serves as it is.
+        auto where(Node n) const noexcept {
+            if constexpr (answers_where<Bound>::value)
+                return compare.where(field(n));
+            else
+                return Sign<std::int32_t, !TakeSign>{compare(field(n))};
+        }
+        void* field(Node n) const noexcept { return static_cast<unsigned char*>(n) + key_offset; }
     };
 
     Compare compare_;

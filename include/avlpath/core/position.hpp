@@ -12,6 +12,7 @@
 #ifndef AVLPATH_CORE_POSITION_HPP
 #define AVLPATH_CORE_POSITION_HPP
 
+#include "avlpath/core/order.hpp"
 #include "avlpath/core/tree.hpp"
 
 namespace avlpath::core {
@@ -138,8 +139,11 @@ Entry* make_equal(const T& t, const K& key, int run_end) noexcept {
     while (n != nullptr && e != t.last) {
         const Children below = t.links.children(n);
         if (e >= deep) below.prefetch(n);
-        int side = probe(n);
-        if (side == 0) {
+        const auto a = ask(probe, n);
+        int side;
+        if (!a.equal()) {
+            side = a.step();
+        } else {
             found = e;
             if (run_end == 0) break;
             side = run_end;  // go on towards the run's end

@@ -5,6 +5,7 @@
 #ifndef AVLPATH_CORE_SEARCH_HPP
 #define AVLPATH_CORE_SEARCH_HPP
 
+#include "avlpath/core/order.hpp"
 #include "avlpath/core/tree.hpp"
 
 namespace avlpath::core {
@@ -27,9 +28,9 @@ Node search_key(const T& t, const K& key) noexcept {
     for (int level = 0; n != nullptr && level < kHandleDepth; ++level) {
         const Children below = t.links.children(n);
         if (level >= kPrefetchDepth) below.prefetch(n);
-        const int side = probe(n);
-        if (side == 0) return n;
-        n = below.toward(side);
+        const auto a = ask(probe, n);
+        if (a.equal()) return n;
+        n = below.toward(a.step());
     }
     return nullptr;
 }
