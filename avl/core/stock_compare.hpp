@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "avlpath/core/field.hpp"
+#include "avlpath/core/links.hpp"
 #include "avlpath/tree.h"
 #include "platform/runtime.hpp"
 
@@ -69,8 +70,9 @@ struct ValueCompare {
     struct Answer {
         T field, key;
         bool equal() const noexcept { return field == key; }
-        bool before() const noexcept { return Order == smaller_first<T> ? field > key : field < key; }
-        std::int32_t step() const noexcept { return 1 - 2 * static_cast<std::int32_t>(before()); }
+        bool left() const noexcept { return Order == smaller_first<T> ? field > key : field < key; }
+        std::int32_t step() const noexcept { return 1 - 2 * static_cast<std::int32_t>(left()); }
+        avlpath::core::Node pick(const avlpath::core::Children& c) const noexcept { return left() ? c.left : c.right; }
     };
     struct Bound {
         T key;

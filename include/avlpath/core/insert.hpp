@@ -61,10 +61,13 @@ Node insert(const T& t, const K& key, Make&& make, Settle&& settle) noexcept {
         const Children below = L.children(n);
         if (e >= deep) below.prefetch(n);
         int side;
+        Node next;
         if constexpr (policy == OnEqual::After) {
             side = goes_after(probe, n) ? kGoRight : kGoLeft;
+            next = below.toward(side);
         } else if (const auto a = ask(probe, n); !a.equal()) {
             side = a.step();
+            next = a.pick(below);
         } else if constexpr (policy == OnEqual::Beside) {
             e = way_to_neighbour(L, e, last);
             if (e == nullptr) return nullptr;
@@ -91,7 +94,7 @@ Node insert(const T& t, const K& key, Make&& make, Settle&& settle) noexcept {
             }
         }
         e->Direction = side;
-        n = below.toward(side);
+        n = next;
         (++e)->Node = n;
     }
 

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "avlpath/core/field.hpp"
+#include "avlpath/core/links.hpp"
 
 namespace avlpath::core {
 
@@ -40,12 +41,14 @@ bool goes_after(const Probe& probe, Node n) noexcept {
         return probe(n) >= 0;
 }
 
-// A comparison's answer as what a descent asks of it: equal(), and step(),
-// the way down when not equal (-1 left: the key comes before the record;
-// +1 right).  A probe with where(n) answers from one comparison of two
-// values, so the next child waits on that comparison's flags rather than on
-// a -1/0/+1 value built first and tested again.  ask(probe, n) gives
-// where(n), else the sign of probe(n); Exact says it is already -1, 0 or +1.
+// A comparison's answer as what a descent asks of it: equal(); step(), the
+// way down as the path's direction (-1 left: the key comes before the
+// record; +1 right); and pick(children), the child that way.  A probe with
+// where(n) answers from one comparison of two values, and its pick selects
+// on that comparison's flags, so the next level waits on the comparison
+// alone, not on a -1/0/+1 value built first and tested again.  ask(probe, n)
+// gives where(n), else the sign of probe(n); Exact says it is already -1, 0
+// or +1.
 template <class R, bool Exact>
 struct Sign {
     R r;
@@ -56,6 +59,7 @@ struct Sign {
         else
             return r < 0 ? -1 : +1;
     }
+    Node pick(const Children& c) const noexcept { return c.toward(step()); }
 };
 
 template <class Probe, class = void>

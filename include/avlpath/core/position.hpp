@@ -143,13 +143,14 @@ Entry* make_equal(const T& t, const K& key, int run_end) noexcept {
         int side;
         if (!a.equal()) {
             side = a.step();
+            n = a.pick(below);
         } else {
             found = e;
             if (run_end == 0) break;
             side = run_end;  // go on towards the run's end
+            n = below.toward(side);
         }
         e->Direction = side;
-        n = below.toward(side);
         (++e)->Node = n;
     }
     if (found == nullptr) return e;

@@ -30,7 +30,7 @@ Node search_key(const T& t, const K& key) noexcept {
         if (level >= kPrefetchDepth) below.prefetch(n);
         const auto a = ask(probe, n);
         if (a.equal()) return n;
-        n = below.toward(a.step());
+        n = a.pick(below);
     }
     return nullptr;
 }
