@@ -2,11 +2,13 @@
 // callbacks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "support/tree_fixture.hpp"
@@ -129,6 +131,119 @@ std::vector<std::int32_t> order_with(AVL_CompareFunc f) {
 TEST(Comparators, TreeOrder) {
     EXPECT_EQ(order_with(AVL_CMP_SignedLong), (std::vector<std::int32_t>{7, 6, 5}));
     EXPECT_EQ(order_with(AVL_CMP_HandlePointer), (std::vector<std::int32_t>{5, 6, 7}));
+}
+
+// The tree's descents run a stock comparator's comparison inlined; a
+// comparator of the caller's that calls the same exported function runs
+// through the handle's pointer.  Both must decide alike at every level: the
+// same shape after the same insertions (duplicates and, for the floating
+// types, NaN and both zeros among them), the same record found for every
+// key, present or not, and the same record taken by every removal.
+template <AVL_CompareFunc F>
+std::int32_t AVL_CALL through_pointer(void* field, void* key) {
+    return F(field, key);
+}
+
+template <class T>
+struct Decisions {
+    struct Rec {
+        AVL_LinkRecord links;
+        T value;
+    };
+    std::vector<Rec> recs;
+    AVL_Handle* h;
+    bool direct;  // the key is the value itself, passed as the pointer
+
+    Decisions(AVL_CompareFunc f, const std::vector<T>& values, bool by_value) : recs(values.size()), direct(by_value) {
+        static AVL_VirtualTable table{AVL_Malloc_RetHandleDirekt, AVL_Realloc_RetGivenHandle, AVL_Free_RetNULL,
+                                      AVL_Kill_Ret};
+        h = AVL_Konstruktor(0, &table, offsetof(Rec, value), f, fixture::record_report);
+        for (std::size_t i = 0; i < values.size(); ++i) recs[i].value = values[i];
+    }
+    ~Decisions() {
+        AVL_GetTree(h);
+        AVL_Destruktor(h);
+    }
+    void* key(T& v) { return direct ? reinterpret_cast<void*>(static_cast<std::uintptr_t>(v)) : &v; }
+    long index(const void* n) const { return n == nullptr ? -1 : static_cast<const Rec*>(n) - recs.data(); }
+    // The record indices in pre-order, -1 for every empty child.
+    void shape(avl::Node n, std::vector<long>& out) const {
+        out.push_back(index(n));
+        if (n == nullptr) return;
+        const avl::Links L(h);
+        shape(L.child(n, avl::Side::Left), out);
+        shape(L.child(n, avl::Side::Right), out);
+    }
+    std::vector<long> shape() const {
+        std::vector<long> out;
+        shape(h->Root, out);
+        return out;
+    }
+};
+
+template <class T>
+void expect_same_decisions(AVL_CompareFunc stock, AVL_CompareFunc wrapped, const std::vector<T>& values,
+                           bool direct = false) {
+    Decisions<T> in(stock, values, direct), out(wrapped, values, direct);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        // Every third record is placed after its equals, the rest beside them.
+        auto put = i % 3 == 0 ? AVL_InsertStabil : AVL_Insert;
+        put(in.h, in.key(in.recs[i].value), &in.recs[i]);
+        put(out.h, out.key(out.recs[i].value), &out.recs[i]);
+    }
+    ASSERT_EQ(in.shape(), out.shape());
+    ASSERT_TRUE(fixture::validate(avl::Links(in.h), in.h->Root));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        T probe = values[i];
+        T next = static_cast<T>(probe + 1);  // mostly absent
+        EXPECT_EQ(in.index(AVL_SearchKey(in.h, in.key(probe))), out.index(AVL_SearchKey(out.h, out.key(probe)))) << i;
+        EXPECT_EQ(in.index(AVL_SearchKey(in.h, in.key(next))), out.index(AVL_SearchKey(out.h, out.key(next)))) << i;
+        // The record an insertion meets (data null: nothing is inserted).
+        EXPECT_EQ(in.index(AVL_InsertSearchKey(in.h, in.key(probe), nullptr)),
+                  out.index(AVL_InsertSearchKey(out.h, out.key(probe), nullptr)))
+            << i;
+    }
+    for (std::size_t i = values.size(); i-- > 0;) {
+        T probe = values[i];
+        const long a = in.index(AVL_GetPfad(in.h, AVL_MakeKey(in.h, in.key(probe))));
+        const long b = out.index(AVL_GetPfad(out.h, AVL_MakeKey(out.h, out.key(probe))));
+        ASSERT_EQ(a, b) << i;
+        ASSERT_EQ(in.shape(), out.shape()) << i;
+    }
+}
+
+// Values in a fixed shuffle, each of the first ones twice.
+template <class T>
+std::vector<T> mixed(std::vector<T> base) {
+    const std::size_t distinct = base.size();
+    for (std::size_t i = 0; i < distinct / 2; ++i) base.push_back(base[i]);
+    std::mt19937 rng(7);
+    std::shuffle(base.begin(), base.end(), rng);
+    return base;
+}
+
+template <class T>
+std::vector<T> spread() {
+    std::vector<T> v{std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), T(0), T(1)};
+    std::mt19937 rng(11);
+    for (int i = 0; i < 60; ++i) v.push_back(static_cast<T>(rng()));
+    return mixed(v);
+}
+
+TEST(Comparators, InlinedComparisonsDecideAsTheExportedOnes) {
+    expect_same_decisions(AVL_CMP_SignedLong, through_pointer<AVL_CMP_SignedLong>, spread<std::int32_t>());
+    expect_same_decisions(AVL_CMP_Time, through_pointer<AVL_CMP_Time>, spread<std::int32_t>());
+    expect_same_decisions(AVL_CMP_SignedShort, through_pointer<AVL_CMP_SignedShort>, spread<std::int16_t>());
+    expect_same_decisions(AVL_CMP_UnsignedShort, through_pointer<AVL_CMP_UnsignedShort>, spread<std::uint16_t>());
+    expect_same_decisions(AVL_CMP_SignedChar, through_pointer<AVL_CMP_SignedChar>, spread<std::int8_t>());
+    expect_same_decisions(AVL_CMP_UnsignedChar, through_pointer<AVL_CMP_UnsignedChar>, spread<std::uint8_t>());
+    expect_same_decisions(AVL_CMP_HandlePointer, through_pointer<AVL_CMP_HandlePointer>, spread<std::uint32_t>());
+    expect_same_decisions(AVL_CMP_HandleDirekt, through_pointer<AVL_CMP_HandleDirekt>, spread<std::uint32_t>(), true);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<double> reals{nan, -0.0, 0.0, 1.5, -2.25, 1e300, -1e300, 3.0, 7.5, -8.0, 0.125, nan};
+    expect_same_decisions(AVL_CMP_Double, through_pointer<AVL_CMP_Double>, mixed(reals));
+    std::vector<float> floats(reals.begin(), reals.end());
+    expect_same_decisions(AVL_CMP_Float, through_pointer<AVL_CMP_Float>, mixed(floats));
 }
 
 TEST(Callbacks, StockCallbacksReturnWhatTheySay) {
