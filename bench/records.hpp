@@ -33,14 +33,14 @@ enum class Order { Random, Ascending };
 inline const char* order_name(Order order) { return order == Order::Random ? "random" : "ascending"; }
 
 // The keys are 0..n-1. `insert` is the order the records lie in memory and
-// the order of the first insertion round. A random-order row repeats, so at
-// n = 1e3 one fixed sequence of a few thousand branches would be learnt by
-// the branch predictor, which no program with random keys sees; random rows
-// therefore cycle through independent shuffles covering at least kSpan
-// operations: `rounds` (orders of insertion, as indices into `insert`),
-// `probe` (lookups, each key equally often) and `erase` (removal orders, one
-// per round). Ascending rows keep one order, which is learnt as it would be
-// in a program.
+// the order of the first insertion round. A row repeats, so at n = 1e3 one
+// fixed random sequence of a few thousand branches would be learnt by the
+// branch predictor, which no program with random keys sees. Shuffled
+// sequences therefore cycle through independent shuffles covering at least
+// kSpan operations: `probe` (lookups, each key equally often), and for
+// random rows `rounds` (orders of insertion, as indices into `insert`) and
+// `erase` (removal orders, one per round). Ascending rows insert and remove
+// in their one order, which is learnt as it would be in a program.
 constexpr std::size_t kSpan = std::size_t{1} << 16;
 
 struct Keys {
@@ -55,10 +55,11 @@ inline const Keys& keys_for(Order order, std::size_t n) {
     Keys& keys = slot->second;
     if (fresh) {
         std::mt19937_64 rng(0x61766c70ULL ^ n);
-        const std::size_t span = order == Order::Random ? std::max<std::size_t>(1, kSpan / n) : 1;
+        const std::size_t shuffles = std::max<std::size_t>(1, kSpan / n);
+        const std::size_t span = order == Order::Random ? shuffles : 1;
         keys.insert.resize(n);
         std::iota(keys.insert.begin(), keys.insert.end(), 0);
-        for (std::size_t i = 0; i < span; ++i) {
+        for (std::size_t i = 0; i < shuffles; ++i) {
             std::vector<int> shuffled = keys.insert;
             std::shuffle(shuffled.begin(), shuffled.end(), rng);
             keys.probe.insert(keys.probe.end(), shuffled.begin(), shuffled.end());
