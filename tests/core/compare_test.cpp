@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 #include "support/tree_fixture.hpp"
@@ -195,7 +196,11 @@ void expect_same_decisions(AVL_CompareFunc stock, AVL_CompareFunc wrapped, const
     ASSERT_TRUE(fixture::validate(avl::Links(in.h), in.h->Root));
     for (std::size_t i = 0; i < values.size(); ++i) {
         T probe = values[i];
-        T next = static_cast<T>(probe + 1);  // mostly absent
+        T next = probe;  // probe's successor, mostly absent; integers wrap
+        if constexpr (std::is_integral_v<T>)
+            next = static_cast<T>(static_cast<unsigned long long>(probe) + 1u);
+        else
+            next = probe + 1;
         EXPECT_EQ(in.index(AVL_SearchKey(in.h, in.key(probe))), out.index(AVL_SearchKey(out.h, out.key(probe)))) << i;
         EXPECT_EQ(in.index(AVL_SearchKey(in.h, in.key(next))), out.index(AVL_SearchKey(out.h, out.key(next)))) << i;
         // The record an insertion meets (data null: nothing is inserted).
@@ -242,7 +247,8 @@ TEST(Comparators, InlinedComparisonsDecideAsTheExportedOnes) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<double> reals{nan, -0.0, 0.0, 1.5, -2.25, 1e300, -1e300, 3.0, 7.5, -8.0, 0.125, nan};
     expect_same_decisions(AVL_CMP_Double, through_pointer<AVL_CMP_Double>, mixed(reals));
-    std::vector<float> floats(reals.begin(), reals.end());
+    const float fnan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> floats{fnan, -0.0f, 0.0f, 1.5f, -2.25f, 3e38f, -3e38f, 3.0f, 7.5f, -8.0f, 0.125f, fnan};
     expect_same_decisions(AVL_CMP_Float, through_pointer<AVL_CMP_Float>, mixed(floats));
 }
 
