@@ -40,6 +40,21 @@ struct Children {
     // (and, deep down, prefetched) by then, so the next level waits on the
     // comparison alone, never on a mispredicted guess.
     Node toward(int side) const noexcept { return side < 0 ? left : right; }
+    // The same choice made by a conditional move whatever the optimiser
+    // would do, for a side just returned by a call (the caller's
+    // comparator), which it can see no pattern in: GCC otherwise duplicates
+    // the end of a descent's loop for each side (path splitting, jump
+    // threading) and branches on the sign.
+    Node toward_unseen(int side) const noexcept {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+        Node n = right;
+        // Both assembler dialects, so a caller's -masm=intel compiles it too.
+        __asm__("{testl %1, %1|test %1, %1}\n\t{cmovs %2, %0|cmovs %0, %2}" : "+r"(n) : "r"(side), "r"(left) : "cc");
+        return n;
+#else
+        return toward(side);
+#endif
+    }
     // Starts loading both while the comparator runs; in a tree larger than
     // the caches the next level's miss then begins a comparison earlier.
     // A missing child is replaced by the record itself, already loaded:

@@ -59,7 +59,12 @@ struct Sign {
         else
             return r < 0 ? -1 : +1;
     }
-    Node pick(const Children& c) const noexcept { return c.toward(step()); }
+    Node pick(const Children& c) const noexcept {
+        if constexpr (Exact)
+            return c.toward(step());
+        else
+            return c.toward_unseen(r);  // any negative value is left
+    }
 };
 
 template <class Probe, class = void>
