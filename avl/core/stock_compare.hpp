@@ -71,7 +71,7 @@ struct ValueCompare {
         T field, key;
         bool equal() const noexcept { return field == key; }
         bool left() const noexcept { return Order == smaller_first<T> ? field > key : field < key; }
-        std::int32_t step() const noexcept { return 1 - 2 * static_cast<std::int32_t>(left()); }
+        std::int32_t step() const noexcept { return -static_cast<std::int32_t>(left()) | 1; }
         avlpath::core::Node pick(const avlpath::core::Children& c) const noexcept { return left() ? c.left : c.right; }
     };
     struct Bound {
