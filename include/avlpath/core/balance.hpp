@@ -173,6 +173,27 @@ void retrace_one(const LP L, Entry* base, Entry* cur) noexcept {
     }
 }
 
+// Growth by one level of the record just linked at top, when the descent
+// noted the deepest record on its path that leaned either way (lean; the
+// sentinel before base for none).  The growth stops there: every record
+// below it was balanced and now leans toward the path, so no level between
+// needs a test, and the loop's exit waits on no load.  lean itself either
+// becomes balanced, or is two levels out and rotated, which takes its
+// subtree back to its old height.  A damaged balance there stops it as well.
+template <class LP>
+void grow_below(const LP L, Entry* base, Entry* lean, Entry* top) noexcept {
+    if (top == base) return;
+    L.set_child(top[-1].Node, side_of(top[-1].Direction), top->Node);
+    Entry* p = top - 1;
+    for (; p != lean; --p) L.set_balance(p->Node, p->Direction);
+    if (lean < base) return;
+    const int b = L.balance(lean->Node) + lean->Direction;
+    L.set_balance(lean->Node, b);
+    if (b != 2 * lean->Direction) return;
+    rotate(L, side_of(lean->Direction), lean->Node);
+    if (lean != base) reattach(L, lean[-1], lean->Node);
+}
+
 // Shrink by several levels: each parent may end up any number of levels out
 // of balance, so each is repaired by the full rebalance, using its own entry
 // and those above as scratch (the walk only reads entries below).

@@ -24,13 +24,15 @@ enum class OnEqual {
 // The empty place next to that neighbour is where the duplicate goes.
 // Returns that place's entry, or null when the path would run past the
 // stack.
+// Notes in lean each record on that way that leans either way.
 template <class LP>
-Entry* way_to_neighbour(const LP L, Entry* e, Entry* last) noexcept {
+Entry* way_to_neighbour(const LP L, Entry* e, Entry* last, Entry*& lean) noexcept {
     const Side first = L.balance(e->Node) > 0 ? Side::Left : Side::Right;
     const Side then = opposite(first);
     Side go = first;
     for (;;) {
         if (e == last) return nullptr;
+        if (L.balance(e->Node) != 0) lean = e;
         e->Direction = sign(go);
         e[1].Node = L.child(e->Node, go);
         ++e;
@@ -53,6 +55,9 @@ Node insert(const T& t, const K& key, Make&& make, Settle&& settle) noexcept {
     const auto probe = t.order.bind(key);
     Entry* e = base;
     Node n = e->Node = *t.root;
+    // The deepest entry whose record leans either way, where a growth stops;
+    // the sentinel before base while there is none.
+    Entry* lean = base - 1;
 
     // Invariant: n = e->Node is the root of the subtree the key belongs in,
     // and the entries before e hold its path with the sides taken.
@@ -60,6 +65,7 @@ Node insert(const T& t, const K& key, Make&& make, Settle&& settle) noexcept {
         if (e == last) return nullptr;  // deeper than any tree: a damaged shape
         const Children below = L.children(n);
         if (e >= deep) below.prefetch(n);
+        if (L.balance(n) != 0) lean = e;
         int side;
         Node next;
         if constexpr (policy == OnEqual::After) {
@@ -69,7 +75,7 @@ Node insert(const T& t, const K& key, Make&& make, Settle&& settle) noexcept {
             side = a.step();
             next = a.pick(below);
         } else if constexpr (policy == OnEqual::Beside) {
-            e = way_to_neighbour(L, e, last);
+            e = way_to_neighbour(L, e, last, lean);
             if (e == nullptr) return nullptr;
             break;
         } else {
@@ -101,7 +107,7 @@ Node insert(const T& t, const K& key, Make&& make, Settle&& settle) noexcept {
     const Node record = make();
     if (record == nullptr) return nullptr;
     e->Node = record;
-    retrace(L, base, e, last, +1);
+    grow_below(L, base, lean, e);
     *t.root = base->Node;
     if constexpr (policy == OnEqual::Take) return nullptr;
     return record;
