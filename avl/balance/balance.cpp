@@ -38,7 +38,7 @@ void AVL_RetracePfad(AVL_Handle* tree, AVL_StackEntry* base, AVL_StackEntry* top
 }
 
 std::int16_t AVL_UnlinkPfad(AVL_Handle* tree, AVL_StackEntry* entry, AVL_LinkRecord* links) {
-    return static_cast<std::int16_t>(avl::unlink_path(Links(tree), entry, avl::stack_last(tree), *links));
+    return static_cast<std::int16_t>(avl::unlink_path(Links(tree), entry, entry, avl::stack_last(tree), *links));
 }
 
 void* AVL_UnlinkSubMin(AVL_Handle* tree, AVL_StackEntry* scratch, void** root, std::int16_t* change) {

@@ -148,29 +148,31 @@ int rebalance(const LP L, Entry* scratch, Entry* last, Node& root) noexcept {
 // parent is two levels out and is rotated, after which the change goes on
 // only when the rotation left the height as the change made it.  Only the
 // links that change are written: the one to cur and those to rotated roots.
-// An entry without a side ends the retrace there.
+// An entry without a side ends the retrace there.  Returns the height change
+// of the subtree at base: dir when the change went all the way, else 0.
 template <int dir, class LP>
-void retrace_one(const LP L, Entry* base, Entry* cur) noexcept {
+int retrace_one(const LP L, Entry* base, Entry* cur) noexcept {
     bool attach = true;  // cur holds a root its parent does not link to yet
     for (; cur != base; --cur) {
         Entry& parent = cur[-1];
         const int side = parent.Direction;
-        if (!is_step(side)) return;
+        if (!is_step(side)) return 0;
         if (attach) L.set_child(parent.Node, side_of(side), cur->Node);
         const int b = L.balance(parent.Node) + dir * side;
         L.set_balance(parent.Node, b);
         attach = false;
         if (b == (dir > 0 ? side : 0)) continue;  // the parent's height changed too
-        if (b != 2 * dir * side) return;          // it kept its height
+        if (b != 2 * dir * side) return 0;        // it kept its height
         // Two levels heavier on the growing side, or away from the shrinking
         // one: the rotation takes the parent's subtree back down one level.
         const int lower = rotate(L, b > 0 ? Side::Right : Side::Left, parent.Node);
         attach = true;
         if ((dir > 0) == (lower == -1)) {  // back to its old height
             if (&parent != base) reattach(L, (&parent)[-1], parent.Node);
-            return;
+            return 0;
         }
     }
+    return dir;
 }
 
 // Growth by one level of the record just linked at top, when the descent
@@ -242,13 +244,17 @@ void retrace(const LP L, Entry* base, Entry* top, Entry* last, int change) noexc
 // change; it returns the record, or null for an empty subtree.  unlink_path
 // takes the record whose link block is saved in links out of the subtree at
 // entry, putting its replacement (or null) into entry->Node (the entries
-// after entry, up to last, are scratch), and returns the subtree's height
-// change (0 or -1).
+// after entry, up to last, are scratch), and carries the shrink up the path
+// to top (the base, or entry itself for the subtree alone); it returns the
+// height change of the subtree at top (0 or -1).
 template <class LP>
 Entry* descend_extreme(const LP L, Side toward, Entry* scratch, Entry* last, Node root) noexcept {
     Entry* e = scratch;
     e->Node = root;
-    for (Node next; e != last && (next = L.child(e->Node, toward)) != nullptr;) (++e)->Node = next;
+    for (Node next; e != last && (next = L.child(e->Node, toward)) != nullptr;) {
+        e->Direction = sign(toward);
+        (++e)->Node = next;
+    }
     return e;
 }
 
@@ -287,31 +293,41 @@ Node unlink_extreme(const LP L, Side toward, Entry* scratch, Entry* last, Node& 
 }
 
 template <class LP>
-int unlink_path(const LP L, Entry* entry, Entry* last, LinkCopy& links) noexcept {
+int unlink_path(const LP L, Entry* top, Entry* entry, Entry* last, LinkCopy& links) noexcept {
     const int lean = links.Balance;
     if (lean < -1 || lean > 1) return 0;  // a damaged tree: leave it as it is
     // The side the replacement comes from: the taller one, right on a tie.
     const Side from = lean < 0 ? Side::Left : Side::Right;
-    Node& taller = child_of(links, from);
-    Node& other = child_of(links, opposite(from));
+    const Node taller = child_of(links, from);
+    const Node other = child_of(links, opposite(from));
 
     if (taller == nullptr) {  // a leaf: nothing takes its place
         entry->Node = nullptr;
-        return -1;
+        return retrace_one<-1>(L, top, entry);
     }
     if (other == nullptr && lean != 0) {  // the only child is a leaf: lift it
         entry->Node = taller;
-        return -1;
+        return retrace_one<-1>(L, top, entry);
     }
     // The way down to the replacement is recorded below entry; a damaged
     // shape that reaches the stack's end leaves no room, so it stays as it is.
     if (entry >= last) return 0;
-    int change = 0;
-    const Node replacement = unlink_extreme(L, opposite(from), entry + 1, last, taller, change);
-    links.Balance = static_cast<std::int16_t>(lean == 0 ? change : lean + sign(from) * change);
+    // The replacement takes the record's place and links at once, and the
+    // record's entry the side towards it, so that one climb carries the
+    // shrink from the replacement's old place through entry up to top.  No
+    // rotation happens at entry: the replacement came from its taller side.
+    const std::int32_t end = entry->Direction;
+    Entry* const at = descend_extreme(L, opposite(from), entry + 1, last, taller);
+    const Node replacement = at->Node;
+    at->Node = L.child(replacement, from);
     L.restore(replacement, links);
     entry->Node = replacement;
-    return lean == 0 ? 0 : change;
+    if (entry != top) reattach(L, entry[-1], replacement);
+    entry->Direction = sign(from);
+    const int change = retrace_one<-1>(L, top, at);
+    entry->Direction = end;
+    links = L.save(replacement);
+    return change;
 }
 
 }  // namespace avlpath::core

@@ -92,7 +92,7 @@ Node insert(const T& t, const K& key, Make&& make, Settle&& settle) noexcept {
                 return kept;
             } else if constexpr (policy == OnEqual::Take) {
                 LinkCopy links = L.save(found);
-                retrace(L, base, e, last, unlink_path(L, e, last, links));
+                unlink_path(L, base, e, last, links);
                 *t.root = base->Node;
                 return found;
             } else {

@@ -14,7 +14,7 @@ namespace avlpath::core {
 // it already) and repairs the path back to the root.
 template <class T>
 void unlink_at(const T& t, Entry* e, LinkCopy& links) noexcept {
-    retrace(t.links, t.base, e, t.last, unlink_path(t.links, e, t.last, links));
+    unlink_path(t.links, t.base, e, t.last, links);
     *t.root = t.base->Node;
 }
 
