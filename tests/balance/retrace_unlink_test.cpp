@@ -30,12 +30,23 @@ AVL_StackEntry* path_to(Tree& t, int key) {
     }
 }
 
-std::string removed(Tree& t, int key, int* change = nullptr) {
+// Removes key's record as a removal does; change receives the height change
+// of its subtree, and handed whether the link record came back as the
+// replacement's link block (it does when one came from deeper down).
+std::string removed(Tree& t, int key, int* change = nullptr, bool* handed = nullptr) {
     AVL_StackEntry* e = path_to(t, key);
     AVL_LinkRecord links{};
     AVL_SaveLinks(t.h, &links, e->Node);
     const int c = AVL_UnlinkPfad(t.h, e, &links);
     if (change) *change = c;
+    if (handed) {
+        AVL_LinkRecord block{};
+        if (e->Node != nullptr) AVL_SaveLinks(t.h, &block, e->Node);
+        const auto same = [](const AVL_LinkRecord& a, const AVL_LinkRecord& b) {
+            return a.Left == b.Left && a.Right == b.Right && a.Balance == b.Balance;
+        };
+        *handed = e->Node != nullptr && same(links, block);
+    }
     AVL_RetracePfad(t.h, t.h->Stack, e, static_cast<std::int16_t>(c));
     t.h->Root = t.h->Stack->Node;
     const fixture::Verdict v = fixture::validate(t);
@@ -47,24 +58,27 @@ TEST(Unlink, ReplacementComesFromTheTallerSide) {
         const char* shape;
         int key;
         const char* after;
-        int change;  // of the removed record's own subtree
+        int change;   // of the removed record's own subtree
+        bool handed;  // the link record comes back as the replacement's new block
     };
     const Row rows[] = {
-        {"2(1,3)", 1, "2(-,3)", -1},                       // a leaf
-        {"3(2(1,-),4)", 2, "3(1,4)", -1},                  // balance -1, no right child: lift the left
-        {"2(1,3(-,4))", 3, "2(1,4)", -1},                  // the mirror
-        {"2(1,3)", 2, "3(1,-)", 0},                        // balanced: the successor, which is the right child
-        {"4(2(1,3),6(5,7))", 4, "5(2(1,3),6(-,7))", 0},    // balanced: the successor from deeper down
-        {"5(3(2,4),6)", 5, "4(3(2,-),6)", 0},              // left higher: the predecessor
-        {"5(2(1,3(-,4)),8(7,9))", 5, "4(2(1,3),8(7,9))", -1},  // the predecessor's removal shortens the left
-        {"4(2(1,3),6(5,8(7,9)))", 4, "5(2(1,3),8(6(-,7),9))", 0},  // the successor's removal rotates below
+        {"2(1,3)", 1, "2(-,3)", -1, false},                       // a leaf
+        {"3(2(1,-),4)", 2, "3(1,4)", -1, false},                  // balance -1, no right child: lift the left
+        {"2(1,3(-,4))", 3, "2(1,4)", -1, false},                  // the mirror
+        {"2(1,3)", 2, "3(1,-)", 0, true},                         // balanced: the successor, which is the right child
+        {"4(2(1,3),6(5,7))", 4, "5(2(1,3),6(-,7))", 0, true},     // balanced: the successor from deeper down
+        {"5(3(2,4),6)", 5, "4(3(2,-),6)", 0, true},               // left higher: the predecessor
+        {"5(2(1,3(-,4)),8(7,9))", 5, "4(2(1,3),8(7,9))", -1, true},   // the predecessor's removal shortens the left
+        {"4(2(1,3),6(5,8(7,9)))", 4, "5(2(1,3),8(6(-,7),9))", 0, true},  // the successor's removal rotates below
     };
     for (const Row& r : rows) {
         Tree t(fixture::kLayouts[1]);
         t.h->Root = fixture::build(t, r.shape);
         int change = 99;
-        EXPECT_EQ(removed(t, r.key, &change), r.after) << r.shape << " without " << r.key;
+        bool handed = !r.handed;
+        EXPECT_EQ(removed(t, r.key, &change, &handed), r.after) << r.shape << " without " << r.key;
         EXPECT_EQ(change, r.change) << r.shape << " without " << r.key;
+        EXPECT_EQ(handed, r.handed) << r.shape << " without " << r.key;
     }
 }
 

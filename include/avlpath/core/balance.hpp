@@ -233,8 +233,8 @@ void retrace(const LP L, Entry* base, Entry* top, Entry* last, int change) noexc
 // saved link block is read, since the record may already be released.
 //
 // descend_extreme records the way from root down the links on side toward
-// (Left: to the minimum) from scratch on, never past last, and returns the
-// extreme's entry.  climb_from_extreme, after the subtree in entry e (below
+// (Left: to the minimum), records and sides, from scratch on, never past
+// last, and returns the extreme's entry.  climb_from_extreme, after the subtree in entry e (below
 // the extreme's parent on side toward) changed height by change,
 // re-attaches and rebalances each level back up to scratch, and returns the
 // height change of the whole subtree at scratch, whose root is then

@@ -1,5 +1,6 @@
 // Insertion: one descent by key that records its way, then a new record is
-// linked at the empty place and the path retraced for one level of growth.
+// linked at the empty place and the growth carried up the path as far as the
+// deepest record that leaned.
 // The policies differ only in what an equal key does to the descent.
 #ifndef AVLPATH_CORE_INSERT_HPP
 #define AVLPATH_CORE_INSERT_HPP
