@@ -234,11 +234,11 @@ void retrace(const LP L, Entry* base, Entry* top, Entry* last, int change) noexc
 //
 // descend_extreme records the way from root down the links on side toward
 // (Left: to the minimum), records and sides, from scratch on, never past
-// last, and returns the extreme's entry.  climb_from_extreme, after the subtree in entry e (below
-// the extreme's parent on side toward) changed height by change,
-// re-attaches and rebalances each level back up to scratch, and returns the
-// height change of the whole subtree at scratch, whose root is then
-// scratch->Node.  unlink_extreme takes the extreme record on side toward out
+// last, and returns the extreme's entry.  climb_from_extreme, after the
+// subtree in entry e (below the extreme's parent on side toward) changed
+// height by change, re-attaches and rebalances each level back up to
+// scratch, and returns the height change of the whole subtree at scratch,
+// whose root is then scratch->Node.  unlink_extreme takes the extreme record on side toward out
 // of the subtree held in root, rebalancing on the way back up (entries from
 // scratch to last are overwritten); change receives the subtree's height
 // change; it returns the record, or null for an empty subtree.  unlink_path

@@ -25,7 +25,8 @@ enum class OnEqual {
 // The empty place next to that neighbour is where the duplicate goes.
 // Returns that place's entry, or null when the path would run past the
 // stack.
-// Notes in lean each record on that way that leans either way.
+// Notes in lean, as the descent does, the deepest record on that way that
+// leans either way.
 template <class LP>
 Entry* way_to_neighbour(const LP L, Entry* e, Entry* last, Entry*& lean) noexcept {
     const Side first = L.balance(e->Node) > 0 ? Side::Left : Side::Right;
