@@ -3,6 +3,10 @@
 // whose balances make markers of any length.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <process.h>
+#endif
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -23,16 +27,21 @@ using avl::Node;
 using fixture::Tree;
 
 // What write puts on a stream.  msvcrt has no memory streams: there it goes
-// through a temporary file, opened in binary mode, so line ends stay LF.
+// through a file named after this process (tmpfile, which picks a name of
+// its own, once failed under wine while other test processes ran), opened in
+// binary mode, so line ends stay LF.
 std::string capture(const std::function<void(std::FILE*)>& write) {
 #ifdef _WIN32
-    std::FILE* stream = std::tmpfile();
-    if (stream == nullptr) throw std::runtime_error("tmpfile failed");
+    static int made = 0;
+    const std::string name = "capture-" + std::to_string(_getpid()) + "-" + std::to_string(++made) + ".tmp";
+    std::FILE* stream = std::fopen(name.c_str(), "w+b");
+    if (stream == nullptr) throw std::runtime_error("cannot open " + name);
     write(stream);
     std::string text;
     std::rewind(stream);
     for (int c; (c = std::fgetc(stream)) != EOF;) text += static_cast<char>(c);
     std::fclose(stream);
+    std::remove(name.c_str());
     return text;
 #else
     char* data = nullptr;
