@@ -243,13 +243,15 @@ public:
 
     // ---- insertion: the record must be in no tree ----------------------
     // After every record with an equal key, as std::multiset does.
-    iterator insert_equal(T& record) noexcept { return inserted<core::OnEqual::After>(record); }
+    iterator insert_equal(T& record) noexcept {
+        put_unrecorded<core::OnEqual::After>(record);
+        return iterator(this, &record);
+    }
     // Next to a record with an equal key, wherever that is quickest.
     iterator insert_beside(T& record) noexcept { return inserted<core::OnEqual::Beside>(record); }
     // Only when no record has an equal key; else the one that has, and false.
     std::pair<iterator, bool> insert_unique(T& record) noexcept {
-        core::Stack s;
-        T* found = put<core::OnEqual::Found>(s, record);
+        T* found = put_unrecorded<core::OnEqual::Found>(record);
         return {iterator(this, found), found == &record};
     }
     // In place of the record with an equal key, which is returned (else null).
@@ -552,6 +554,15 @@ private:
     template <core::OnEqual policy>
     T* put(core::Stack& s, T& record) noexcept {
         return put<policy>(s, record, [](core::Node found) noexcept { return found; });
+    }
+    // An insertion whose path nobody reads afterwards records none.
+    template <core::OnEqual policy>
+    T* put_unrecorded(T& record) noexcept {
+        const auto& k = key(record);
+        return static_cast<T*>(core::insert_unrecorded<policy>(with_root(), &k, [&]() noexcept {
+            static_cast<AVL_LinkRecord&>(hook(record)) = AVL_LinkRecord{nullptr, nullptr, 0};
+            return static_cast<core::Node>(&record);
+        }));
     }
     template <core::OnEqual policy>
     iterator inserted(T& record) noexcept {

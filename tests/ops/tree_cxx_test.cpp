@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <iterator>
 #include <random>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -703,6 +704,59 @@ void fill(T& t, Item* items, int count) {
     for (int k = 0; k < count; ++k) {
         items[k].key = k;
         t.insert_equal(items[k]);
+    }
+}
+
+// Orders that grow a tree at its ends, evenly, or with runs of equal keys
+// take every way an insertion's growth can end: at the root with nothing
+// leaning above, right below the leaning record, or by a rotation at the
+// root or further down.  Each tree is validated after every insertion.
+TEST(TreeCxx, InsertionsInOrderedPatternsKeepTheTreeBalanced) {
+    constexpr int n = 300;
+    const struct {
+        const char* name;
+        int (*key)(int i);
+    } patterns[] = {
+        {"ascending", [](int i) { return i; }},
+        {"descending", [](int i) { return n - i; }},
+        {"ends in turn", [](int i) { return i % 2 == 0 ? i : -i; }},
+        {"inward from both ends", [](int i) { return i % 2 == 0 ? i : 2 * n - i; }},
+        {"runs of five equal keys", [](int i) { return i / 5; }},
+        {"one key", [](int) { return 7; }},
+        {"bit-reversed, filling levels in turn", [](int i) {
+             int r = 0;
+             for (int b = 0; b < 9; ++b) r |= ((i >> b) & 1) << (8 - b);
+             return r;
+         }},
+    };
+    for (const auto& p : patterns) {
+        for (const bool unique : {false, true}) {
+            std::vector<Item> items(n);
+            Tree t;
+            std::multiset<int> model;
+            for (int i = 0; i < n; ++i) {
+                items[i].key = p.key(i);
+                const bool fresh = model.count(items[i].key) == 0;
+                if (unique) {
+                    const auto [it, inserted] = t.insert_unique(items[i]);
+                    ASSERT_EQ(inserted, fresh) << p.name << ", record " << i;
+                    ASSERT_EQ(it->key, items[i].key) << p.name << ", record " << i;
+                    if (inserted) model.insert(items[i].key);
+                } else {
+                    ASSERT_EQ(&*t.insert_equal(items[i]), &items[i]) << p.name << ", record " << i;
+                    model.insert(items[i].key);
+                }
+                const Verdict v = validate(t.root());
+                ASSERT_EQ(v.problem, "") << p.name << (unique ? ", unique" : "") << ", record " << i;
+                ASSERT_EQ(keys(t), std::vector<int>(model.begin(), model.end())) << p.name << ", record " << i;
+            }
+            if (unique) continue;
+            // Equal keys in the order they came.
+            Seq want;
+            for (Item& r : items) want.push_back(&r);
+            std::stable_sort(want.begin(), want.end(), [](const Item* a, const Item* b) { return a->key < b->key; });
+            EXPECT_EQ(validate(t.root()).inorder, want) << p.name;
+        }
     }
 }
 

@@ -115,6 +115,90 @@ Node insert(const T& t, const K& key, Make&& make, Settle&& settle) noexcept {
     return record;
 }
 
+// The side of record n a descent for the key takes, for the two policies
+// that can insert without a path: equal keys go after their equals (After),
+// or are not inserted and so never asked about again (Found).
+template <OnEqual policy, class Probe>
+int side_for(const Probe& probe, Node n) noexcept {
+    if constexpr (policy == OnEqual::After)
+        return goes_after(probe, n) ? kGoRight : kGoLeft;
+    else
+        return ask(probe, n).step();
+}
+
+// An insertion that records no path, for a tree whose stack nobody reads
+// afterwards (the C++ interface).  The descent keeps only the deepest
+// record that leans either way, with its parent, the side taken there and
+// the record below it; once the new record is linked, a second descent
+// from that record, by the same comparisons, gives every balanced record
+// below the leaning one the side taken, and the growth ends at the leaning
+// record as in grow_below.  Without the path's stores and the stack's end
+// test in its loop, the compiler picks each next record by a conditional
+// move, which keeps a random key's descent free of mispredicted branches.
+// Policies After and Found; a shape deeper than any tree inserts nothing.
+template <OnEqual policy, class T, class K, class Make>
+Node insert_unrecorded(const T& t, const K& key, Make&& make) noexcept {
+    static_assert(policy == OnEqual::After || policy == OnEqual::Found);
+    const auto L = t.links;
+    const auto probe = t.order.bind(key);
+    Node parent = nullptr;
+    // The deepest leaning record, its parent, the side the path takes
+    // below it and the record there.
+    Node lean = nullptr, above_lean = nullptr, below_lean = nullptr;
+    int side = 0, lean_side = 0;
+    int depth = 0;
+    for (Node n = *t.root; n != nullptr;) {
+        if (++depth > kHandleDepth) return nullptr;
+        const Children below = L.children(n);
+        if (depth > kPrefetchDepth) below.prefetch(n);
+        Node next;
+        if constexpr (policy == OnEqual::After) {
+            side = goes_after(probe, n) ? kGoRight : kGoLeft;
+            next = below.toward(side);
+        } else {
+            const auto a = ask(probe, n);
+            if (a.equal()) return n;
+            side = a.step();
+            next = a.pick(below);
+        }
+        if (L.balance(n) != 0) {
+            lean = n;
+            above_lean = parent;
+            lean_side = side;
+            below_lean = next;
+        }
+        parent = n;
+        n = next;
+    }
+
+    const Node record = make();
+    if (record == nullptr) return nullptr;
+    if (parent == nullptr) {
+        *t.root = record;
+        return record;
+    }
+    L.set_child(parent, side_of(side), record);
+    // Below lean, or from the root when nothing leaned, every record was
+    // balanced and takes the side of the path (none when the record hangs
+    // right below lean).
+    for (Node p = lean == nullptr ? *t.root : below_lean; p != nullptr && p != record;) {
+        const int s = side_for<policy>(probe, p);
+        L.set_balance(p, s);
+        p = L.child(p, side_of(s));
+    }
+    if (lean == nullptr) return record;
+    const int b = L.balance(lean) + lean_side;
+    L.set_balance(lean, b);
+    if (b != 2 * lean_side) return record;
+    Node top = lean;
+    rotate(L, side_of(lean_side), top);
+    if (above_lean == nullptr)
+        *t.root = top;
+    else
+        L.set_child(above_lean, side_of(side_for<policy>(probe, above_lean)), top);
+    return record;
+}
+
 }  // namespace avlpath::core
 
 #endif
