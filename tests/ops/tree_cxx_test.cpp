@@ -710,8 +710,10 @@ void fill(T& t, Item* items, int count) {
 // Orders that grow a tree at its ends, evenly, or with runs of equal keys
 // take every way an insertion's growth can end: at the root with nothing
 // leaning above, right below the leaning record, or by a rotation at the
-// root or further down.  Each tree is validated after every insertion.
-TEST(TreeCxx, InsertionsInOrderedPatternsKeepTheTreeBalanced) {
+// root or further down.  Removing the keys again in the same order takes
+// as many ways a shrink can end.  Each tree is validated after every
+// change.
+TEST(TreeCxx, InsertionsAndRemovalsInOrderedPatternsKeepTheTreeBalanced) {
     constexpr int n = 300;
     const struct {
         const char* name;
@@ -750,12 +752,23 @@ TEST(TreeCxx, InsertionsInOrderedPatternsKeepTheTreeBalanced) {
                 ASSERT_EQ(v.problem, "") << p.name << (unique ? ", unique" : "") << ", record " << i;
                 ASSERT_EQ(keys(t), std::vector<int>(model.begin(), model.end())) << p.name << ", record " << i;
             }
-            if (unique) continue;
-            // Equal keys in the order they came.
-            Seq want;
-            for (Item& r : items) want.push_back(&r);
-            std::stable_sort(want.begin(), want.end(), [](const Item* a, const Item* b) { return a->key < b->key; });
-            EXPECT_EQ(validate(t.root()).inorder, want) << p.name;
+            if (!unique) {
+                // Equal keys in the order they came.
+                Seq want;
+                for (Item& r : items) want.push_back(&r);
+                std::stable_sort(want.begin(), want.end(),
+                                 [](const Item* a, const Item* b) { return a->key < b->key; });
+                EXPECT_EQ(validate(t.root()).inorder, want) << p.name;
+            }
+            for (int i = 0; i < n; ++i) {
+                const int key = p.key(i);
+                ASSERT_EQ(t.erase(key), model.count(key)) << p.name << ", removing record " << i;
+                model.erase(key);
+                const Verdict v = validate(t.root());
+                ASSERT_EQ(v.problem, "") << p.name << (unique ? ", unique" : "") << ", removing record " << i;
+                ASSERT_EQ(keys(t), std::vector<int>(model.begin(), model.end())) << p.name << ", removing " << i;
+            }
+            EXPECT_EQ(t.root(), nullptr) << p.name;
         }
     }
 }
