@@ -96,6 +96,18 @@ struct key_order {
         bool after(core::Node n) const noexcept {
             return !order->less(key, order->key_of(*static_cast<const T*>(n)));
         }
+        // Integer keys of the tree's own type under std::less<> are
+        // answered as the C functions' stock comparisons are: from the two
+        // values, equal by ==, so the next record is selected on one
+        // compare's flags rather than on a -1/0/+1 built from two.
+        static constexpr bool by_value =
+            std::is_same_v<Compare, std::less<>> && std::is_integral_v<std::decay_t<K>> &&
+            std::is_same_v<std::decay_t<decltype(std::declval<const KeyOf&>()(std::declval<const T&>()))>,
+                           std::decay_t<K>>;
+        template <class P = probe, std::enable_if_t<P::by_value, int> = 0>
+        core::ValueAnswer<std::decay_t<K>> where(core::Node n) const noexcept {
+            return {order->key_of(*static_cast<const T*>(n)), key};
+        }
     };
     template <class K>
     auto bind(const K* key) const noexcept {

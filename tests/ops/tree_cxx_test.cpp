@@ -713,7 +713,14 @@ void fill(T& t, Item* items, int count) {
 // root or further down.  Removing the keys again in the same order takes
 // as many ways a shrink can end.  Each tree is validated after every
 // change.
-TEST(TreeCxx, InsertionsAndRemovalsInOrderedPatternsKeepTheTreeBalanced) {
+// A less-than of its own, so its tree compares as any comparator does
+// (std::less<> on integer keys takes a shorter way).
+struct OwnLess {
+    bool operator()(int a, int b) const noexcept { return a < b; }
+};
+
+template <class Tr>
+void insert_and_remove_in_patterns() {
     constexpr int n = 300;
     const struct {
         const char* name;
@@ -734,7 +741,7 @@ TEST(TreeCxx, InsertionsAndRemovalsInOrderedPatternsKeepTheTreeBalanced) {
     for (const auto& p : patterns) {
         for (const bool unique : {false, true}) {
             std::vector<Item> items(n);
-            Tree t;
+            Tr t;
             std::multiset<int> model;
             for (int i = 0; i < n; ++i) {
                 items[i].key = p.key(i);
@@ -771,6 +778,11 @@ TEST(TreeCxx, InsertionsAndRemovalsInOrderedPatternsKeepTheTreeBalanced) {
             EXPECT_EQ(t.root(), nullptr) << p.name;
         }
     }
+}
+
+TEST(TreeCxx, InsertionsAndRemovalsInOrderedPatternsKeepTheTreeBalanced) {
+    insert_and_remove_in_patterns<Tree>();
+    insert_and_remove_in_patterns<avlpath::tree<Item, &Item::hook, KeyOf, OwnLess>>();
 }
 
 // std::less<> orders the tree's int keys against keys of other types, which

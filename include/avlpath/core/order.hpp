@@ -67,6 +67,17 @@ struct Sign {
     }
 };
 
+// The answer of two integers in ascending order: a stock comparison's
+// shape for a C++ tree's integer keys.
+template <class V>
+struct ValueAnswer {
+    V field, key;
+    bool equal() const noexcept { return field == key; }
+    bool left() const noexcept { return key < field; }
+    std::int32_t step() const noexcept { return -static_cast<std::int32_t>(left()) | 1; }
+    Node pick(const Children& c) const noexcept { return left() ? c.left : c.right; }
+};
+
 template <class Probe, class = void>
 struct answers_where : std::false_type {};
 template <class Probe>
