@@ -552,16 +552,17 @@ private:
     // For descents that record no path.
     Core with_root() const noexcept { return {Links(), order_, const_cast<core::Node*>(&root_), nullptr, nullptr, nullptr}; }
 
+    // What an insertion's make gives: the record, its link block cleared.
+    static auto fresh(T& record) noexcept {
+        return [&record]() noexcept {
+            static_cast<AVL_LinkRecord&>(hook(record)) = AVL_LinkRecord{nullptr, nullptr, 0};
+            return static_cast<core::Node>(&record);
+        };
+    }
     template <core::OnEqual policy, class Settle>
     T* put(core::Stack& s, T& record, Settle settle) noexcept {
         const auto& k = key(record);
-        return static_cast<T*>(core::insert<policy>(
-            with(s), &k,
-            [&]() noexcept {
-                static_cast<AVL_LinkRecord&>(hook(record)) = AVL_LinkRecord{nullptr, nullptr, 0};
-                return static_cast<core::Node>(&record);
-            },
-            settle));
+        return static_cast<T*>(core::insert<policy>(with(s), &k, fresh(record), settle));
     }
     template <core::OnEqual policy>
     T* put(core::Stack& s, T& record) noexcept {
@@ -571,10 +572,7 @@ private:
     template <core::OnEqual policy>
     T* put_unrecorded(T& record) noexcept {
         const auto& k = key(record);
-        return static_cast<T*>(core::insert_unrecorded<policy>(with_root(), &k, [&]() noexcept {
-            static_cast<AVL_LinkRecord&>(hook(record)) = AVL_LinkRecord{nullptr, nullptr, 0};
-            return static_cast<core::Node>(&record);
-        }));
+        return static_cast<T*>(core::insert_unrecorded<policy>(with_root(), &k, fresh(record)));
     }
     template <core::OnEqual policy>
     iterator inserted(T& record) noexcept {
