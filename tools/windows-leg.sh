@@ -21,8 +21,15 @@ export WINEPREFIX=$build/wineprefix WINEARCH=$arch WINEDEBUG=-all WINEDLLOVERRID
 unset DISPLAY WAYLAND_DISPLAY
 mkdir -p "$WINEPREFIX"
 # The order matters: wineserver -p fails while a server runs, and a server
-# left behind would hold the caller's output open.
-wineboot -i </dev/null >"$build/wineboot.log" 2>&1
+# left behind would hold the caller's output open.  Making a prefix failed
+# once in a while ("could not load kernel32.dll"); a fresh one is made once
+# more before the leg gives up.
+if ! wineboot -i </dev/null >"$build/wineboot.log" 2>&1; then
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w
+  rm -rf "$WINEPREFIX" && mkdir -p "$WINEPREFIX"
+  wineboot -i </dev/null >>"$build/wineboot.log" 2>&1
+fi
 wineserver -w
 wineserver -p </dev/null >/dev/null 2>&1
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
