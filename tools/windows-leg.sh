@@ -34,4 +34,12 @@ wineserver -w
 wineserver -p </dev/null >/dev/null 2>&1
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 wineboot </dev/null >>"$build/wineboot.log" 2>&1
-cmake --workflow --preset "$preset"
+# A program under wine ended once at start, with no output and a failure, in
+# one of 149 tests that passed alone and in every rerun: the tests that fail
+# run once more, and a failure that repeats fails the leg.
+rm -f "$build/Testing/Temporary/LastTestsFailed.log"
+if ! cmake --workflow --preset "$preset"; then
+  [ -s "$build/Testing/Temporary/LastTestsFailed.log" ] || exit 1
+  echo "windows-leg: the failed tests run once more"
+  ctest --test-dir "$build" --rerun-failed --output-on-failure --timeout 600 </dev/null
+fi
