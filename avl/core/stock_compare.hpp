@@ -12,6 +12,7 @@
 
 #include "avlpath/core/field.hpp"
 #include "avlpath/core/links.hpp"
+#include "avlpath/core/order.hpp"
 #include "avlpath/tree.h"
 #include "platform/runtime.hpp"
 
@@ -67,13 +68,7 @@ std::int32_t smaller_first(T field, T key) noexcept {
 template <class T, std::int32_t (*Order)(T, T), bool Direct = false>
 struct ValueCompare {
     // The questions of core::ask, each one comparison of the two values.
-    struct Answer {
-        T field, key;
-        bool equal() const noexcept { return field == key; }
-        bool left() const noexcept { return Order == smaller_first<T> ? field > key : field < key; }
-        std::int32_t step() const noexcept { return -static_cast<std::int32_t>(left()) | 1; }
-        avlpath::core::Node pick(const avlpath::core::Children& c) const noexcept { return left() ? c.left : c.right; }
-    };
+    using Answer = avlpath::core::ValueAnswer<T, Order != smaller_first<T>>;
     struct Bound {
         T key;
         std::int32_t operator()(const void* field) const noexcept { return Order(load<T>(field, 0), key); }

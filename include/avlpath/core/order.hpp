@@ -67,13 +67,16 @@ struct Sign {
     }
 };
 
-// The answer of two integers in ascending order: a stock comparison's
-// shape for a C++ tree's integer keys.
-template <class V>
+// The answer of a comparison of two values, the record's (field) and the
+// key's, in ascending order or, with Descending, the larger values first:
+// the stock comparisons' answer, and a C++ tree's for integer keys.  Both
+// tests are false when either value is a NaN, which so goes right and is
+// never found equal.
+template <class V, bool Descending = false>
 struct ValueAnswer {
     V field, key;
     bool equal() const noexcept { return field == key; }
-    bool left() const noexcept { return key < field; }
+    bool left() const noexcept { return Descending ? field < key : key < field; }
     std::int32_t step() const noexcept { return -static_cast<std::int32_t>(left()) | 1; }
     Node pick(const Children& c) const noexcept { return left() ? c.left : c.right; }
 };
