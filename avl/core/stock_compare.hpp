@@ -62,16 +62,21 @@ std::int32_t smaller_first(T field, T key) noexcept {
 }
 
 // A comparison of values of type T, read from the field and from the key's
-// address (or, with Direct, the key's address itself taken as the value).
-// The field is an address inside a caller's record, so nothing promises its
-// alignment.  bind reads the key once for a whole descent.
-template <class T, std::int32_t (*Order)(T, T), bool Direct = false>
+// address (or, with Direct, the key's address itself taken as the value),
+// the smaller values first (Ascending, smaller_first) or the larger ones
+// (larger_first).  The field is an address inside a caller's record, so
+// nothing promises its alignment.  bind reads the key once for a whole
+// descent.
+template <class T, bool Ascending, bool Direct = false>
 struct ValueCompare {
     // The questions of core::ask, each one comparison of the two values.
-    using Answer = avlpath::core::ValueAnswer<T, Order != smaller_first<T>>;
+    using Answer = avlpath::core::ValueAnswer<T, !Ascending>;
     struct Bound {
         T key;
-        std::int32_t operator()(const void* field) const noexcept { return Order(load<T>(field, 0), key); }
+        std::int32_t operator()(const void* field) const noexcept {
+            const T value = load<T>(field, 0);
+            return Ascending ? smaller_first(value, key) : larger_first(value, key);
+        }
         Answer where(const void* field) const noexcept { return {load<T>(field, 0), key}; }
     };
     static T value(const void* key) noexcept {
@@ -85,11 +90,11 @@ struct ValueCompare {
 };
 
 template <class T>
-using LargerFirst = ValueCompare<T, larger_first<T>>;
+using LargerFirst = ValueCompare<T, false>;
 template <class T>
-using SmallerFirst = ValueCompare<T, smaller_first<T>>;
+using SmallerFirst = ValueCompare<T, true>;
 // The key is the 32-bit value itself, passed as the pointer.
-using HandleDirect = ValueCompare<std::uint32_t, larger_first<std::uint32_t>, true>;
+using HandleDirect = ValueCompare<std::uint32_t, false, true>;
 
 struct String {
     std::int32_t operator()(const void* field, const void* key) const noexcept {
