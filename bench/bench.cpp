@@ -9,6 +9,8 @@
 //
 // Rows, for n = 1e3, 1e5, 1e6 and keys inserted in random or ascending order:
 //   insert  n records into an empty tree, per record;
+//   insert_fenced  the same with a fence after each insertion, so that no
+//           insertion overlaps the next: the latency of one insertion;
 //   search  one present key per iteration, in a shuffled order;
 //   erase   every key (find, then unlink), per record;
 // random rows cycle through independent shuffles (records.hpp says why).
@@ -40,6 +42,11 @@
 
 #include "c_peers.hpp"
 #include "records.hpp"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define AVLPATH_BENCH_FENCE 1
+#endif
 
 namespace {
 
@@ -226,7 +233,12 @@ Peer* prebuilt(Order order, std::size_t n) {
     return sound ? peer.get() : nullptr;
 }
 
-template <class Peer>
+// Fenced, an lfence follows every insertion: no later instruction starts
+// before the insertion's own have completed, so consecutive insertions
+// cannot overlap and the row gives the latency of one.  The unfenced row
+// gives the throughput, where the processor may run the next insertion's
+// descent while the last one still waits on memory.
+template <class Peer, bool Fenced>
 void bm_insert(benchmark::State& state, Order order, std::size_t n) {
     const Keys& keys = keys_for(order, n);
     Peer peer(keys.insert);
@@ -234,7 +246,12 @@ void bm_insert(benchmark::State& state, Order order, std::size_t n) {
     std::size_t round = 0;
     for (auto _ : state) {
         bool inserted = true;
-        for (const std::uint32_t i : keys.rounds[round]) inserted &= peer.insert(i);
+        for (const std::uint32_t i : keys.rounds[round]) {
+            inserted &= peer.insert(i);
+#ifdef AVLPATH_BENCH_FENCE
+            if constexpr (Fenced) _mm_lfence();
+#endif
+        }
         if (++round == keys.rounds.size()) round = 0;
         state.PauseTiming();
         if (!checked) {
@@ -319,12 +336,12 @@ using Row = std::function<void(benchmark::State&, Order, std::size_t)>;
 
 struct PeerRows {
     const char* name;
-    Row insert, search, erase, walk;
+    Row insert, insert_fenced, search, erase, walk;
 };
 
 template <class Peer>
 PeerRows rows_for(const char* name) {
-    return {name, bm_insert<Peer>, bm_search<Peer>, bm_erase<Peer>, bm_walk<Peer>};
+    return {name, bm_insert<Peer, false>, bm_insert<Peer, true>, bm_search<Peer>, bm_erase<Peer>, bm_walk<Peer>};
 }
 
 void register_rows() {
@@ -351,6 +368,9 @@ void register_rows() {
     };
     const Operation operations[] = {
         {"insert", &PeerRows::insert, benchmark::kMicrosecond},
+#ifdef AVLPATH_BENCH_FENCE
+        {"insert_fenced", &PeerRows::insert_fenced, benchmark::kMicrosecond},
+#endif
         {"search", &PeerRows::search, benchmark::kNanosecond},
         {"erase", &PeerRows::erase, benchmark::kMicrosecond},
         {"walk", &PeerRows::walk, benchmark::kMicrosecond},
