@@ -1,6 +1,8 @@
 // avlsh: runs tree commands from a script or standard input and prints what
 // each one did.  A failing line is reported with its number and the script
-// goes on; the exit status is 1 when any line failed.
+// goes on; the exit status is 1 when any line failed, 2 when the run could
+// not be carried out (a bad command line, input that cannot be read, output
+// that cannot be written).
 #include "shell.hpp"
 
 #include <unistd.h>
@@ -14,16 +16,18 @@ namespace {
 
 constexpr std::size_t kMaxLine = 4096;
 
-enum class Read { Line, TooLong, Nul, End };
+enum class Read { Line, TooLong, Nul, End, Error };
 
 // One line without its newline, at most kMaxLine bytes; the rest of a
-// longer line is read and dropped.
+// longer line is read and dropped.  A failed read is Error, with errno
+// saying why, whatever was read of the line.
 Read read_line(std::FILE* in, std::string& line) {
     line.clear();
     bool any = false;
     bool too_long = false;
     bool nul = false;
-    for (int c; (c = std::getc(in)) != EOF && c != '\n';) {
+    int c;
+    while ((c = std::getc(in)) != EOF && c != '\n') {
         any = true;
         if (c == '\0') {
             nul = true;
@@ -33,7 +37,8 @@ Read read_line(std::FILE* in, std::string& line) {
             too_long = true;
         }
     }
-    if (!any && std::feof(in)) return Read::End;
+    if (c == EOF && std::ferror(in)) return Read::Error;
+    if (!any && c == EOF) return Read::End;
     if (!line.empty() && line.back() == '\r') line.pop_back();  // a script saved with CRLF line ends
     if (too_long) return Read::TooLong;
     return nul ? Read::Nul : Read::Line;
@@ -44,20 +49,32 @@ int usage(const char* problem, const char* what) {
     return 2;
 }
 
+// Standard output is flushed after every line, so that a write that fails
+// ends the run at once, with the system's reason.
+bool output_written() {
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return true;
+    std::fprintf(stderr, "avlsh: cannot write the output: %s\n", std::strerror(errno));
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     avlsh::Kind kind = avlsh::Kind::Int;
     const char* path = nullptr;
+    bool options = true;  // until --
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
+        if (options && (arg == "--help" || arg == "-h")) {
+            if (argc > 2) return usage("--help takes nothing more, not", argv[i == 1 ? 2 : 1]);
             avlsh::Shell::print_help(stdout);
-            return 0;
+            return output_written() ? 0 : 2;
         }
-        if (arg == "--strings") {
+        if (options && arg == "--") {
+            options = false;
+        } else if (options && arg == "--strings") {
             kind = avlsh::Kind::Text;
-        } else if (arg.size() > 1 && arg[0] == '-') {
+        } else if (options && arg.size() > 1 && arg[0] == '-') {
             return usage("unknown option", argv[i]);
         } else if (path != nullptr) {
             return usage("one script at a time, not also", argv[i]);
@@ -75,6 +92,7 @@ int main(int argc, char** argv) {
     bool interactive = from_stdin && isatty(STDIN_FILENO);
 
     bool failed = false;
+    bool stopped = false;  // by input or output that failed
     {
         avlsh::Shell shell(kind, stdout, !interactive);
         std::string line;
@@ -85,7 +103,15 @@ int main(int argc, char** argv) {
                 std::fflush(stdout);
             }
             Read got = read_line(in, line);
-            if (got == Read::End) break;
+            if (got == Read::Error) {
+                std::fprintf(stderr, "avlsh: cannot read '%s': %s\n", source, std::strerror(errno));
+                stopped = true;
+                break;
+            }
+            if (got == Read::End) {
+                if (interactive) std::fputc('\n', stdout);  // the shell's prompt on a line of its own
+                break;
+            }
             ++number;
             const char* problem = nullptr;
             std::string message;
@@ -109,12 +135,13 @@ int main(int argc, char** argv) {
                 std::fflush(stdout);  // keep the message after what the line printed
                 std::fprintf(stderr, "%s:%lu: %s\n", source, number, problem);
             }
+            if (!output_written()) {
+                stopped = true;
+                break;
+            }
         }
     }
-    if (std::ferror(in)) {
-        std::fprintf(stderr, "avlsh: cannot read '%s': %s\n", source, std::strerror(errno));
-        failed = true;
-    }
     if (!from_stdin) std::fclose(in);
-    return failed ? 1 : 0;
+    if (!stopped && !output_written()) stopped = true;
+    return stopped ? 2 : failed ? 1 : 0;
 }

@@ -578,8 +578,12 @@ void Shell::dot(Args& args) {
     unsigned next = 0;
     if (t->Root != nullptr) dot_node(f, pool_, t->Root, next);
     std::fputs("}\n", f);
-    bool written = std::ferror(f) == 0;
-    if (std::fclose(f) != 0 || !written) throw Failure("cannot write '" + shown(path, path.size()) + "'");
+    // A write that failed leaves its reason in errno, which fclose keeps
+    // unless it fails itself (with the reason of the last write).
+    int error = std::ferror(f) == 0 ? 0 : errno;
+    if (std::fclose(f) != 0 && error == 0) error = errno;
+    if (error != 0)
+        throw Failure("cannot write '" + shown(path, path.size()) + "': " + std::strerror(error));
     std::fprintf(out_, "%s: wrote %s\n", name.c_str(), shown(path, path.size()).c_str());
 }
 
