@@ -43,12 +43,21 @@ if [ -n "$AVLPATH_SOVERSION" ]; then
 fi
 
 cp -R "$consumer" "$work/src"
-export LD_LIBRARY_PATH=$libdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
-# Runs a built program, which must print what its .out file holds.
+# The programs run as a user starts them: nothing in LD_LIBRARY_PATH, so
+# each finds the library through what it was built with.
+unset LD_LIBRARY_PATH
+# Runs a built program, which must load the installed library and print
+# what its .out file holds.
 check() {
   local program=$1
   "$program" >"$work/out" 2>&1 || { cat "$work/out"; fail "$program failed"; }
   diff -u "$work/src/$(basename "$program").out" "$work/out" || fail "$program printed something else"
+  # A program on avlpath::cxx alone needs no library.
+  local loaded
+  loaded=$(ldd "$program" | sed -n 's/^[[:space:]]*libavlpath\.so[.0-9]* => \([^ ]*\) .*/\1/p')
+  if [ -n "$loaded" ] && [ "$(realpath "$loaded")" != "$(realpath "$libdir/libavlpath.so.$AVLPATH_VERSION")" ]; then
+    fail "$program loads '$loaded', not the installed library"
+  fi
 }
 
 quiet "$CMAKE" -S "$work/src" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$prefix"
@@ -64,11 +73,23 @@ read -r -a package <<<"$(pkg-config --cflags --libs avlpath)"
 read -r -a cflags <<<"${CFLAGS:-}"
 read -r -a cxxflags <<<"${CXXFLAGS:-}"
 read -r -a ldflags <<<"${LDFLAGS:-}"
+# As the README builds a program: the library's folder as its rpath.
+rpath=-Wl,-rpath,$(pkg-config --variable=libdir avlpath)
 mkdir "$work/pc"
 quiet "$CC" "${cflags[@]}" -std=c99 -Wall -Wextra -Wpedantic -Werror "$work/src/c_consumer.c" \
-  -o "$work/pc/c_consumer" "${package[@]}" "${ldflags[@]}"
+  -o "$work/pc/c_consumer" "${package[@]}" "$rpath" "${ldflags[@]}"
 quiet "$CXX" "${cxxflags[@]}" -std=c++17 -Wall -Wextra -Wpedantic -Werror "$work/src/cxx_consumer.cpp" \
-  -o "$work/pc/cxx_consumer" "${package[@]}" "${ldflags[@]}"
+  -o "$work/pc/cxx_consumer" "${package[@]}" "$rpath" "${ldflags[@]}"
 check "$work/pc/c_consumer"
 check "$work/pc/cxx_consumer"
+# Without an rpath, LD_LIBRARY_PATH names the folder, as the README says.
+if [ -n "$AVLPATH_SOVERSION" ]; then
+  mkdir "$work/plain"
+  quiet "$CC" "${cflags[@]}" -std=c99 "$work/src/c_consumer.c" -o "$work/plain/c_consumer" \
+    "${package[@]}" "${ldflags[@]}"
+  if "$work/plain/c_consumer" >/dev/null 2>&1; then
+    fail "a program without an rpath found the library: another libavlpath is installed where the loader looks"
+  fi
+  LD_LIBRARY_PATH=$libdir check "$work/plain/c_consumer"
+fi
 echo "install test: installed, found by find_package and pkg-config, consumers ran"
