@@ -5,15 +5,16 @@
 # quietly.
 #   tools/install-legs.sh          32-bit Linux, 32-bit and 64-bit Windows
 #   tools/install-legs.sh tests    what the README's test command needs
-#                                  beyond cmake, g++ and GoogleTest
+#                                  beyond cmake and g++
 set -euo pipefail
 
 die() { echo "install-legs: $*" >&2; exit 1; }
 
 mode=${1:-legs}
 [ "$mode" = legs ] || [ "$mode" = tests ] || die "usage: $0 [tests]"
-# The install test builds programs against avlpath.pc.
-tests=(pkg-config)
+# GoogleTest for the tests; the install test builds programs against
+# avlpath.pc with pkg-config.
+tests=(libgtest-dev pkg-config)
 linux32=(g++-multilib)
 win32=(g++-mingw-w64-i686-posix wine wine32:i386)
 win64=(g++-mingw-w64-x86-64-posix wine64)
