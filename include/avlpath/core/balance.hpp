@@ -9,7 +9,7 @@
 #ifndef AVLPATH_CORE_BALANCE_HPP
 #define AVLPATH_CORE_BALANCE_HPP
 
-#include "avlpath/core/path.hpp"
+#include "avlpath/core/descend.hpp"
 
 namespace avlpath::core {
 
@@ -69,6 +69,11 @@ int rotate(const LP L, Side heavy, Node& root) noexcept {
 }
 
 
+// rebalance's scratch entries hold the root a rotation of its descent left
+// and that rotation's height change (-1 or 0) where a path keeps its side.
+inline void note_rotation(Entry& e, Node top, int change) noexcept { e = Entry{top, change}; }
+inline int noted_change(const Entry& e) noexcept { return e.Direction; }
+
 // rebalance repairs the record in root whatever its height difference,
 // leaving every balance in -1..+1; root receives the new subtree root.
 // Rotating at the record moves its light side one level down; repeating
@@ -99,16 +104,14 @@ int rebalance(const LP L, Entry* scratch, Entry* last, Node& root) noexcept {
         Node top = x;
         const int change = rotate(L, heavy, top);
         if (top == x) break;
-        w->Direction = change;
-        w->Node = top;
-        ++w;
+        note_rotation(*w++, top, change);
     } while (w <= last && s * L.balance(x) > 1);
     if (w == scratch) return 0;
 
     // Climb: c is how much lower the subtree below the current root is than
     // its balance assumed; it is 0 or -1 whenever a level is entered.
     --w;
-    int c = w->Direction;
+    int c = noted_change(*w);
     Node child = w->Node;
     while (w != scratch) {
         --w;
@@ -118,13 +121,13 @@ int rebalance(const LP L, Entry* scratch, Entry* last, Node& root) noexcept {
             L.set_balance(parent, L.balance(parent) + s);
             const int lean = s * L.balance(parent);
             if (lean == 0)
-                c = w->Direction - 1;
+                c = noted_change(*w) - 1;
             else if (lean == 1)
-                c = w->Direction;
+                c = noted_change(*w);
             else
-                c = rotate(L, heavy, parent) + w->Direction;
+                c = rotate(L, heavy, parent) + noted_change(*w);
         } else {
-            c = w->Direction;
+            c = noted_change(*w);
         }
         child = parent;
     }
@@ -232,9 +235,7 @@ void retrace(const LP L, Entry* base, Entry* top, Entry* last, int change) noexc
 // rotation is ever needed at the removed record's own position.  Only the
 // saved link block is read, since the record may already be released.
 //
-// descend_extreme records the way from root down the links on side toward
-// (Left: to the minimum), records and sides, from scratch on, never past
-// last, and returns the extreme's entry.  climb_from_extreme, after the
+// climb_from_extreme, after the
 // subtree in entry e (below the extreme's parent on side toward) changed
 // height by change, re-attaches and rebalances each level back up to
 // scratch, and returns the height change of the whole subtree at scratch,
@@ -247,17 +248,6 @@ void retrace(const LP L, Entry* base, Entry* top, Entry* last, int change) noexc
 // after entry, up to last, are scratch), and carries the shrink up the path
 // to top (the base, or entry itself for the subtree alone); it returns the
 // height change of the subtree at top (0 or -1).
-template <class LP>
-Entry* descend_extreme(const LP L, Side toward, Entry* scratch, Entry* last, Node root) noexcept {
-    Entry* e = scratch;
-    e->Node = root;
-    for (Node next; e != last && (next = L.child(e->Node, toward)) != nullptr;) {
-        e->Direction = sign(toward);
-        (++e)->Node = next;
-    }
-    return e;
-}
-
 template <class LP>
 int climb_from_extreme(const LP L, Side toward, Entry* scratch, Entry* e, int change) noexcept {
     const Side away = opposite(toward);
@@ -284,7 +274,8 @@ template <class LP>
 Node unlink_extreme(const LP L, Side toward, Entry* scratch, Entry* last, Node& root, int& change) noexcept {
     change = 0;
     if (root == nullptr) return nullptr;
-    Entry* e = descend_extreme(L, toward, scratch, last, root);
+    scratch->Node = root;
+    Entry* e = descend_extreme(L, toward, scratch, last);
     const Node extreme = e->Node;
     e->Node = L.child(extreme, opposite(toward));
     change = climb_from_extreme(L, toward, scratch, e, -1);
@@ -317,7 +308,8 @@ int unlink_path(const LP L, Entry* top, Entry* entry, Entry* last, LinkCopy& lin
     // shrink from the replacement's old place through entry up to top.  No
     // rotation happens at entry: the replacement came from its taller side.
     const std::int32_t end = entry->Direction;
-    Entry* const at = descend_extreme(L, opposite(from), entry + 1, last, taller);
+    entry[1].Node = taller;
+    Entry* const at = descend_extreme(L, opposite(from), entry + 1, last);
     const Node replacement = at->Node;
     at->Node = L.child(replacement, from);
     L.restore(replacement, links);

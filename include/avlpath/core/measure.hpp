@@ -11,6 +11,32 @@
 
 namespace avlpath::core {
 
+// Links that bring a record round again (a cycle, or a record linked from
+// two places) are no tree, and a walk over them would go on for ever.  The
+// guard notes a record at every power of two of visits; meeting the noted
+// one again ends the walk, so a simple cycle is found within a few times its
+// length (an adversarial shape only at the 2^32 visit bound).
+class CycleGuard {
+public:
+    // Whether n is the record noted; otherwise counts the visit of n.
+    bool met_again(Node n) noexcept {
+        if (n == noted_) return true;
+        ++visits_;
+        if ((visits_ & (visits_ - 1)) == 0) noted_ = n;
+        return false;
+    }
+
+private:
+    Node noted_ = nullptr;
+    std::uint32_t visits_ = 0;
+};
+
+// The work stacks of min_depth and check_balance keep a record (or null)
+// and a level where a path keeps its side: the record's depth below the
+// root (min_depth), or the height its subtree must have (check_balance).
+inline Entry at_level(Node n, int level) noexcept { return Entry{n, level}; }
+inline int level_of(const Entry& e) noexcept { return e.Direction; }
+
 // max_depth: the height of the tree at n (0 for an empty one), read off the
 // balances in one descent that takes the lower subtree at every record and
 // counts the taller side's extra level.  A balance outside -1..+1 ends the
@@ -37,17 +63,13 @@ std::uint32_t count_nodes(const T& t, Node root) noexcept {
     // A record with two children leaves its right one waiting on the stack
     // (unless that is a leaf) while the count goes on with the left one, so
     // only shapes with more such records on one path than the stack holds
-    // lose records.  Links that
-    // bring a record round again (a cycle, or a record linked from two
-    // places) are no tree: a record is noted at every power of two of
-    // visits, and meeting the noted one again ends the count, so a cycle is
-    // found within a few times its length.
+    // lose records.
     Entry* top = base - 1;  // nothing waiting; the sentinel is never written
-    Node current = root, noted = nullptr;
+    Node current = root;
+    CycleGuard guard;
     std::uint32_t count = 0;
-    while (current != noted && count != UINT32_MAX) {
+    while (count != UINT32_MAX && !guard.met_again(current)) {
         ++count;
-        if ((count & (count - 1)) == 0) noted = current;
         const Children below = L.children(current);
         if (below.left != nullptr && below.right != nullptr) {
             // A leaf on the right is counted at once instead of waiting.
@@ -76,29 +98,24 @@ std::int16_t min_depth(const T& t, Node root) noexcept {
     if (root == nullptr) return 0;
     std::int16_t best = 32767;
     Entry* top = base - 1;  // nothing pushed yet; the sentinel is never written
-    Entry current{root, 0};
-    // A record met twice means links that are no tree, whose search could
-    // go on for ever; records are noted as in count_nodes.
-    Node noted = nullptr;
-    std::uint32_t visits = 0;
+    Entry current = at_level(root, 0);
+    CycleGuard guard;
     for (;;) {
-        const auto depth = static_cast<std::int16_t>(current.Direction);
+        const auto depth = static_cast<std::int16_t>(level_of(current));
         if (depth < best) {
             if (current.Node == nullptr) {
                 best = depth;
-            } else if (current.Node == noted) {
+            } else if (guard.met_again(current.Node)) {
                 break;
             } else {
-                ++visits;
-                if ((visits & (visits - 1)) == 0) noted = current.Node;
                 const int b = L.balance(current.Node);
                 if (b < -1 || b > 1) {
                     t.report(FuncCode::MinDeepth, ErrCode::BadBalance);
                 } else if (top + 2 <= last) {
                     // The lower side is taken next, the left one on a tie.
                     const Side next = b < 0 ? Side::Right : Side::Left;
-                    *++top = Entry{L.child(current.Node, opposite(next)), depth + 1};
-                    *++top = Entry{L.child(current.Node, next), depth + 1};
+                    *++top = at_level(L.child(current.Node, opposite(next)), depth + 1);
+                    *++top = at_level(L.child(current.Node, next), depth + 1);
                 }
             }
         }
@@ -115,22 +132,22 @@ std::int32_t check_balance(const T& t, Node root) noexcept {
     const int height = static_cast<std::int16_t>(max_depth(L, root));
     if (height > kHandleDepth) return 0;  // no tree the stack can hold is that high
     Entry* top = base - 1;
-    Entry current{root, height};
+    Entry current = at_level(root, height);
     // Expected heights fall by at least one per level and every push is made
     // at an expected height of 1 or more, so at most `height` entries are used.
     for (;;) {
         if (current.Node == nullptr) {
-            if (current.Direction != 0) return 0;
+            if (level_of(current) != 0) return 0;
             if (top < base) return 1;
             current = *top--;
             continue;
         }
-        const int e = current.Direction;
+        const int e = level_of(current);
         if (e <= 0) return 0;
         const int b = L.balance(current.Node);
         if (b < -1 || b > 1) return 0;
-        *++top = Entry{L.child(current.Node, Side::Right), b < 0 ? e - 2 : e - 1};
-        current = Entry{L.child(current.Node, Side::Left), b > 0 ? e - 2 : e - 1};
+        *++top = at_level(L.child(current.Node, Side::Right), b < 0 ? e - 2 : e - 1);
+        current = at_level(L.child(current.Node, Side::Left), b > 0 ? e - 2 : e - 1);
     }
 }
 

@@ -12,6 +12,11 @@
 
 namespace avlpath::core {
 
+// A path's entry: a record and the side the path takes below it.  The
+// stack's memory also serves work other than paths (rebalance's scratch,
+// the measures' and del_subtree's work stacks, the walk machine's states);
+// each such use keeps its own number where a path keeps its side, through
+// accessors named for it beside its code, so Direction always means a side.
 using Entry = AVL_StackEntry;
 
 constexpr std::int32_t kGoLeft = -1;

@@ -12,23 +12,10 @@
 #ifndef AVLPATH_CORE_POSITION_HPP
 #define AVLPATH_CORE_POSITION_HPP
 
-#include "avlpath/core/order.hpp"
+#include "avlpath/core/descend.hpp"
 #include "avlpath/core/tree.hpp"
 
 namespace avlpath::core {
-
-// From the record in e, records the way down the links on side toward to
-// the last record there, never past last; Direction 0 at that record, whose
-// entry is returned.
-template <class LP>
-Entry* record_extreme(const LP L, Side toward, Entry* e, Entry* last) noexcept {
-    for (Node next; e != last && (next = L.child(e->Node, toward)) != nullptr; ++e) {
-        e->Direction = sign(toward);
-        e[1].Node = next;
-    }
-    e->Direction = kPathEnd;
-    return e;
-}
 
 // Records the side taken at e, stores that child into the next entry and
 // returns it.
@@ -43,14 +30,8 @@ inline Entry* step(Entry* e, const Children& below, int side) noexcept {
 // that child.
 template <class LP>
 Node inner_neighbour(const LP L, Node n, Side toward) noexcept {
-    Node inner = L.child(n, toward);
-    if (inner == nullptr) return nullptr;
-    for (int level = 0; level < kHandleDepth; ++level) {
-        const Node next = L.child(inner, opposite(toward));
-        if (next == nullptr) break;
-        inner = next;
-    }
-    return inner;
+    const Node inner = L.child(n, toward);
+    return inner ? extreme_below(L, inner, opposite(toward)) : nullptr;
 }
 
 // The in-order neighbour on side toward of the record at position e (null
@@ -97,30 +78,10 @@ Entry* make_neighbour(const T& t, const K& key, Side toward, bool need_equal) no
         base->Direction = kPathEnd;
         return base;
     }
-    const auto probe = t.order.bind(key);
-    // The nearest entry so far whose record lies on side toward of the key.
-    Entry* candidate = nullptr;
-    bool equal = false;
-    for (Entry* e = base; e != t.last;) {
-        const int side = probe(e->Node);
-        if (side == 0) {
-            // The neighbour of the equal record: the extreme of its subtree
-            // on side toward, if it has one.
-            equal = true;
-            e->Direction = sign(toward);
-            e[1].Node = t.links.child(e->Node, toward);
-            if (e[1].Node == nullptr) break;
-            return record_extreme(t.links, opposite(toward), e + 1, t.last);
-        }
-        e->Direction = side;
-        if (side == -sign(toward)) candidate = e;
-        e[1].Node = t.links.child(e->Node, side_of(side));
-        ++e;
-        if (e->Node == nullptr) break;
-    }
-    if (candidate != nullptr && (equal || !need_equal)) {
-        candidate->Direction = kPathEnd;
-        return candidate;
+    const auto r = descend_toward(t, key, toward, Equals::Neighbour, Recorded{base, t.last});
+    if (r.found != nullptr && (r.equal || !need_equal)) {
+        r.found->Direction = kPathEnd;
+        return r.found;
     }
     base->Node = nullptr;
     return base;

@@ -214,9 +214,14 @@ void concat(const T& t, Node other, Side toward) noexcept {
 // record, since the next one to destroy is usually a child of the one just
 // read.  The records waiting on the work stack are known long before their
 // turn, so each round the few waiting just below the newest entries get one
-// more level below them fetched (their entry's Direction counts the levels
-// asked for); when one is taken, the first levels of its subtree are in the
+// more level below them fetched (levels_fetched counts the levels asked
+// for); when one is taken, the first levels of its subtree are in the
 // cache.  Measured on 500 000 destroyed records: 27 ms without, 11 ms with.
+// del_subtree's work stack keeps a record to destroy and the number of
+// levels below it asked for, where a path keeps its side.
+inline Entry doomed_record(Node n) noexcept { return Entry{n, 0}; }
+inline std::int32_t& levels_fetched(Entry& e) noexcept { return e.Direction; }
+
 constexpr std::int32_t kFetchAheadHeight = 14;  // lower subtrees fit the caches
 constexpr int kFetchAheadLevels = 3;
 constexpr std::ptrdiff_t kFetchAheadEntries = 4;
@@ -237,7 +242,8 @@ template <class LP>
 void fetch_ahead(const LP L, Entry* work, Entry* top) noexcept {
     for (std::ptrdiff_t i = 2; i < 2 + kFetchAheadEntries && top - work >= i; ++i) {
         Entry& waiting = top[-i];
-        if (waiting.Direction < kFetchAheadLevels) prefetch_level(L, waiting.Node, ++waiting.Direction);
+        std::int32_t& levels = levels_fetched(waiting);
+        if (levels < kFetchAheadLevels) prefetch_level(L, waiting.Node, ++levels);
     }
 }
 
@@ -254,23 +260,19 @@ void del_subtree(const T& t, Entry* work, Node root, Kill&& kill) noexcept {
     // record at depth d leaves at most d others waiting, so a subtree of
     // height k needs k entries.
     Entry* top = work;
-    *top = Entry{root, 0};
-    // Links that bring a destroyed record round again (a damaged tree with a
-    // cycle) would go on for ever: a record is noted at every power of two
-    // of visits, and meeting it again ends the deletion before it is read.
-    Node noted = nullptr;
-    std::uint32_t visits = 0;
+    *top = doomed_record(root);
+    // A destroyed record met again (a damaged tree with a cycle) ends the
+    // deletion before it is read.
+    CycleGuard guard;
     while (top >= work) {
         const Node doomed = top->Node;
         --top;
-        if (doomed == noted) return;
-        ++visits;
-        if ((visits & (visits - 1)) == 0) noted = doomed;
+        if (guard.met_again(doomed)) return;
         const Children below = L.children(doomed);
         if (ahead) below.prefetch(doomed);
         kill(doomed);
         for (const Node c : {below.left, below.right})
-            if (c != nullptr && top != last) *++top = Entry{c, 0};
+            if (c != nullptr && top != last) *++top = doomed_record(c);
         if (ahead) fetch_ahead(L, work, top);
     }
 }

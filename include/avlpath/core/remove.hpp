@@ -55,7 +55,8 @@ template <class T, class Free>
 void free_extreme(const T& t, Side toward, Free&& free) noexcept {
     if (*t.root == nullptr) return;
     const auto L = t.links;
-    Entry* e = descend_extreme(L, toward, t.base, t.last, *t.root);
+    t.base->Node = *t.root;
+    Entry* e = descend_extreme(L, toward, t.base, t.last);
     const Node record = e->Node;
     const Node child = L.child(record, opposite(toward));  // before free
     e->Node = free(record);

@@ -5,8 +5,10 @@
 //
 // In-order steps read only the entries below the position.  The post-order
 // steps and the backward pre-order step run one state machine over the
-// entries, whose Direction then also says what is done at that record: -2
-// just pushed, -1 / +1 its left / right subtree entered, 0 visited.  Walking
+// entries, whose Direction then also says what is done at that record:
+// kFresh just pushed, -1 / +1 its left / right subtree entered, 0 visited
+// (the last three are the path's own values, so the machine can go on from
+// any position).  Walking
 // pre-order backwards is post-order of the mirrored tree, and post-order
 // backwards is pre-order mirrored, so the three differ only in the order of
 // their three events at each record.
@@ -17,7 +19,9 @@
 
 namespace avlpath::core {
 
-constexpr std::int32_t kFresh = -2;  // pushed by this step, subtree not entered yet
+// Pushed by this step, nothing done at its record yet: a state of its own,
+// neither a side nor the sentinel.  No returned position holds it.
+constexpr std::int32_t kFresh = 2;
 
 // The end of every walk: the base entry holding null.
 template <class T>
