@@ -26,11 +26,13 @@
 #include <type_traits>
 #include <utility>
 
+#include "avlpath/core/bulk.hpp"
 #include "avlpath/core/insert.hpp"
 #include "avlpath/core/measure.hpp"
 #include "avlpath/core/range.hpp"
 #include "avlpath/core/remove.hpp"
 #include "avlpath/core/search.hpp"
+#include "avlpath/core/set_ops.hpp"
 #include "avlpath/core/walk.hpp"
 
 namespace avlpath {
@@ -174,6 +176,12 @@ auto core_range(const Range& r) noexcept {
     return core::Range<decltype(low_of(r))>{{low_of(r), high_of(r)}, range_traits<Range>::bounds};
 }
 
+// A record given by reference or by pointer.
+template <class T>
+core::Node record_address(T& r) noexcept { return &r; }
+template <class T>
+core::Node record_address(T* r) noexcept { return r; }
+
 // Copies the path from's entries hold up to top (null: none) into to, and
 // returns to's top: only the entries in use, not the whole stack.
 inline core::Entry* copy_path(core::Stack& to, const core::Stack& from, const core::Entry* top) noexcept {
@@ -283,6 +291,85 @@ public:
         core::Stack s;
         return put<core::OnEqual::Take>(s, record);
     }
+
+    // ---- insertion at a known place, with no comparison: the caller keeps
+    // the order (check() tells) ----------------------------------------------
+    // After the last record / before the first: a descent along the spine,
+    // and amortised O(1) rebalancing.
+    void push_back(T& record) noexcept { push(record, core::Side::Right); }
+    void push_front(T& record) noexcept { push(record, core::Side::Left); }
+    // Immediately before pos's record (at end(): after the last one), from
+    // pos's own path.
+    iterator insert_before(const_iterator pos, T& record) noexcept {
+        pos.settle();
+        const Core t = with(pos.stack_);
+        core::link_at(t, core::make_place_beside(t, pos.top_, core::Side::Left), fresh(record)());
+        return iterator(this, &record);
+    }
+
+    // ---- hinted insertion, as std::multiset::insert(hint, r): just before
+    // hint when the record's key belongs there (two comparisons, and the
+    // rebalancing from hint's path), else as without a hint ------------------
+    iterator insert_equal(const_iterator hint, T& record) noexcept {
+        if (!insert_at_hint(hint, record, false)) put_unrecorded<core::OnEqual::After>(record);
+        return iterator(this, &record);
+    }
+    // There only when the key lies strictly between hint's and the record
+    // before it; else as insert_unique(record).
+    std::pair<iterator, bool> insert_unique(const_iterator hint, T& record) noexcept {
+        if (insert_at_hint(hint, record, true)) return {iterator(this, &record), true};
+        return insert_unique(record);
+    }
+
+    // ---- building from records in order ---------------------------------
+    // The records of [first, last), given in order by reference or by
+    // pointer (a std::vector<T*>, an avlpath::list of the records, an array),
+    // replace the tree's (left linked as they were) as a perfectly balanced
+    // tree: O(n), no comparison, every link block overwritten.
+    template <class It>
+    void assign_sorted(It first, It last) noexcept {
+        root_ = build(first, last).root;
+    }
+    template <class It>
+    static tree from_sorted(It first, It last, KeyOf key_of = KeyOf(), Compare less = Compare()) noexcept {
+        tree t(key_of, less);
+        t.assign_sorted(first, last);
+        return t;
+    }
+    // Adds the records of [first, last), in order and none before the tree's
+    // last record: built as above, then one join.
+    template <class It>
+    void append_sorted(It first, It last) noexcept {
+        const core::Part built = build(first, last);
+        core::Stack s;
+        root_ = core::join_parts(Links(), s.base(), s.last(), core::measured(Links(), root_), built).root;
+    }
+
+    // ---- set operations, with a tree of the same order: by split and join,
+    // O(m log(n/m + 1)) comparisons for m <= n records, one join when the
+    // keys do not interleave; nothing allocates and every record ends in
+    // exactly one tree -------------------------------------------------------
+    // Every record of other joins this tree, after those of an equal key.
+    void merge(tree&& other) noexcept {
+        if (&other == this) return;
+        core::Stack s;
+        const core::Node theirs = std::exchange(other.root_, nullptr);
+        core::merge(with(s), key_at(), theirs);
+    }
+    // The records of other whose key this tree lacks join it; the others are
+    // returned, in order.
+    tree merge_unique(tree&& other) noexcept {
+        tree rest(order_.key_of, order_.less);
+        if (&other == this) return rest;
+        core::Stack s;
+        const core::Node theirs = std::exchange(other.root_, nullptr);
+        rest.root_ = core::merge_unique(with(s), key_at(), theirs);
+        return rest;
+    }
+    // Keeps the records whose key other holds (intersect) or lacks
+    // (subtract), and returns the others, in order; other is only read.
+    tree intersect(const tree& other) noexcept { return filter(other, true); }
+    tree subtract(const tree& other) noexcept { return filter(other, false); }
 
     // ---- lookup -----------------------------------------------------------
     // A record with key k (the first met on the way down), or end().  The
@@ -601,6 +688,51 @@ private:
         e->Direction = core::kPathEnd;
         it.top_ = record_after_gap ? e : core::walk_inorder(t, e, core::Side::Right);
         return it;
+    }
+    // Gives the core a record's key.
+    auto key_at() const noexcept {
+        return [this](core::Node n) noexcept -> decltype(auto) { return key(*static_cast<const T*>(n)); };
+    }
+    void push(T& record, core::Side toward) noexcept {
+        core::Stack s;
+        const Core t = with(s);
+        core::link_at(t, core::make_end_place(t, toward), fresh(record)());
+    }
+    // Links record just before hint if its key fits between hint's record
+    // and the one before it (strictly, for unique keys).
+    bool insert_at_hint(const_iterator& hint, T& record, bool strict) noexcept {
+        hint.settle();
+        const Core t = with(hint.stack_);
+        const auto& k = key(record);
+        auto in_order = [&](const auto& a, const auto& b) noexcept {
+            return strict ? order_.less(a, b) : !order_.less(b, a);
+        };
+        const core::Node next = hint.top_->Node;
+        if (next != nullptr && !in_order(k, key(*static_cast<const T*>(next)))) return false;
+        core::Entry* const place = core::make_place_beside(t, hint.top_, core::Side::Left);
+        const core::Node prev = core::neighbour_of_place(t, place, core::Side::Left);
+        if (prev != nullptr && !in_order(key(*static_cast<const T*>(prev)), k)) return false;
+        core::link_at(t, place, fresh(record)());
+        return true;
+    }
+    template <class It>
+    static core::Part build(It first, It last) noexcept {
+        auto next = [&first]() noexcept {
+            const core::Node n = detail::record_address<T>(*first);
+            ++first;
+            return n;
+        };
+        return core::build_balanced(Links(), static_cast<std::size_t>(std::distance(first, last)), next);
+    }
+    tree filter(const tree& other, bool keep_found) noexcept {
+        tree gone(order_.key_of, order_.less);
+        if (&other == this) {
+            if (!keep_found) gone.root_ = std::exchange(root_, nullptr);
+            return gone;
+        }
+        core::Stack s;
+        gone.root_ = core::filter(with(s), key_at(), other.root_, keep_found);
+        return gone;
     }
     template <class It>
     It first() noexcept {

@@ -1,0 +1,150 @@
+// Work that needs no comparison: linking a record at a place already known
+// (an end of the tree, or beside a record whose path is recorded), building
+// a balanced tree from records given in order, and joining trees whose
+// heights are known.  The set operations (set_ops.hpp) are built on the
+// joins.
+#ifndef AVLPATH_CORE_BULK_HPP
+#define AVLPATH_CORE_BULK_HPP
+
+#include <cstddef>
+
+#include "avlpath/core/balance.hpp"
+#include "avlpath/core/measure.hpp"
+#include "avlpath/core/position.hpp"
+#include "avlpath/core/range.hpp"
+
+namespace avlpath::core {
+
+// ---- linking at a known place ------------------------------------------
+// A place is the entry of the record that takes the new record as its child
+// on the side its Direction names (that child is empty), with the path to it
+// below; the base holding null for an empty tree.
+
+// The place after the last record (toward Right) or before the first.
+template <class T>
+Entry* make_end_place(const T& t, Side toward) noexcept {
+    Entry* const e = make_extreme(t, toward);
+    if (e->Node != nullptr) e->Direction = sign(toward);
+    return e;
+}
+
+// The place right beside the record at position at, on side toward; at the
+// position of the end (at holding null), the place at the far end on the
+// other side, so that "before the end" is after the last record.
+template <class T>
+Entry* make_place_beside(const T& t, Entry* at, Side toward) noexcept {
+    if (at->Node == nullptr) return make_end_place(t, opposite(toward));
+    const Node inner = t.links.child(at->Node, toward);
+    at->Direction = sign(toward);
+    if (inner == nullptr || at == t.last) return at;
+    Entry* const e = descend_extreme(t.links, opposite(toward), at + 1, t.last, inner);
+    e->Direction = sign(opposite(toward));
+    return e;
+}
+
+// The record next to a place on side toward, null at that end.
+template <class T>
+Node neighbour_of_place(const T& t, const Entry* e, Side toward) noexcept {
+    if (e->Node == nullptr) return nullptr;
+    if (e->Direction == -sign(toward)) return e->Node;
+    for (const Entry* p = e; p != t.base;) {
+        --p;
+        if (p->Direction == -sign(toward)) return p->Node;
+    }
+    return nullptr;
+}
+
+// Links record, its link block cleared, at place e and carries the growth
+// back to the base, so the rebalancing stops where the growth dies out
+// (amortised O(1) levels over a run of insertions at one end).  A path at
+// the stack's end (a damaged tree) is left as it is.
+template <class T>
+void link_at(const T& t, Entry* e, Node record) noexcept {
+    if (e->Node == nullptr) {
+        *t.root = record;
+        return;
+    }
+    if (e == t.last) return;
+    e[1].Node = record;
+    retrace_one<+1>(t.links, t.base, e + 1);
+    *t.root = t.base->Node;
+}
+
+// ---- balanced build -----------------------------------------------------
+// A tree and its height, known without measuring it.
+struct Part {
+    Node root = nullptr;
+    int height = 0;
+};
+
+// The heights of a record's subtrees, read off its balance.
+inline int lower_child_height(int height, int balance, Side s) noexcept {
+    return height - 1 - (balance == -sign(s) ? 1 : 0);
+}
+
+// Builds a perfectly balanced tree of the next n records next() hands out,
+// in order: each record's left subtree holds half of the records before it
+// in its range, rounded down, so every balance is 0 or +1.  Every link block
+// is overwritten and no record is compared; the recursion is as deep as the
+// tree is high.
+template <class LP, class Next>
+Part build_balanced(const LP L, std::size_t n, Next& next) noexcept {
+    if (n == 0) return {};
+    const std::size_t before = (n - 1) / 2;
+    const Part left = build_balanced(L, before, next);
+    const Node middle = next();
+    const Part right = build_balanced(L, n - 1 - before, next);
+    L.set_child(middle, Side::Left, left.root);
+    L.set_child(middle, Side::Right, right.root);
+    L.set_balance(middle, right.height - left.height);
+    return {middle, right.height + 1};
+}
+
+// ---- joins of measured trees --------------------------------------------
+// Joins left, middle and right (in that order) into one balanced tree, in
+// O(|height difference|) rotations.  Entries from scratch to last serve the
+// rebalance.
+template <class LP>
+Part join_around(const LP L, Entry* scratch, Entry* last, const Part& left, Node middle, const Part& right) noexcept {
+    L.set_child(middle, Side::Left, left.root);
+    L.set_child(middle, Side::Right, right.root);
+    L.set_balance(middle, right.height - left.height);
+    Node root = middle;
+    const int taller = left.height > right.height ? left.height : right.height;
+    const int change = rebalance(L, scratch, last, root);
+    return {root, taller + 1 + change};
+}
+
+// Joins left and right (every record of left before every one of right)
+// around the nearest record of the taller one.
+template <class LP>
+Part join_parts(const LP L, Entry* scratch, Entry* last, Part left, Part right) noexcept {
+    if (left.root == nullptr) return right;
+    if (right.root == nullptr) return left;
+    Part side[2] = {left, right};
+    const Side from = left.height < right.height ? Side::Right : Side::Left;
+    Part& donor = side[ix(from)];
+    int change = 0;
+    const Node middle = unlink_extreme(L, opposite(from), scratch, last, donor.root, change);
+    donor.height += change;
+    return join_around(L, scratch, last, side[0], middle, side[1]);
+}
+
+// The two parts of whole on either side of the gap at key; ties says on
+// which side records equal to key go.
+template <class T, class K>
+void split_part(const T& t, const Part& whole, const K& key, Side ties, Part (&out)[2]) noexcept {
+    const Cut cut = split_path(t, t.base, make_gap(t, t.base, whole.root, &key, ties));
+    for (const Side s : {Side::Left, Side::Right})
+        out[ix(s)] = cut.piece[ix(s)] ? Part{cut.piece[ix(s)], whole.height + cut.deficit[ix(s)]} : Part{};
+}
+
+// The tree at root with its height.
+template <class LP>
+Part measured(const LP L, Node root) noexcept {
+    return {root, static_cast<int>(max_depth(L, root))};
+}
+
+}  // namespace avlpath::core
+
+#endif

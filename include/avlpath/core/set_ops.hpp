@@ -1,0 +1,163 @@
+// Union, intersection and difference of two trees of one order, by split
+// and join.  One tree is the pivot: its records are taken root first, and
+// the other tree is cut at each one's key, so the two pieces meet the
+// pivot's subtrees and the results are joined around it.  The comparisons
+// are those of the cuts, O(m log(n/m + 1)) for trees of m <= n records; the
+// recursion follows the pivot tree, so it is no deeper than that tree is
+// high (and stops at the stack's depth on a damaged one).  The records of
+// the pivot need no decision; those of the cut tree are decided by the
+// pivot keys they meet, their whole run of equal keys at once.  Trees whose
+// keys do not interleave take one join.  No record is allocated or copied:
+// every one ends in exactly one of the trees returned.
+//
+// key_at(n) gives record n's key, for the order's bind.
+#ifndef AVLPATH_CORE_SET_OPS_HPP
+#define AVLPATH_CORE_SET_OPS_HPP
+
+#include "avlpath/core/bulk.hpp"
+#include "avlpath/core/search.hpp"
+
+namespace avlpath::core {
+
+// The subtrees of part's root, with their heights.
+template <class LP>
+void subtrees(const LP L, const Part& part, Part (&out)[2]) noexcept {
+    const int b = L.balance(part.root);
+    for (const Side s : {Side::Left, Side::Right}) {
+        const Node c = L.child(part.root, s);
+        out[ix(s)] = c ? Part{c, part.height - 1 - (b == -sign(s) ? 1 : 0)} : Part{};
+    }
+}
+
+// Whether every key of b follows every key of a (Right) or precedes it
+// (Left); ties_follow lets b's first key equal a's last one.  Two
+// comparisons; both trees are non-empty.
+template <class T, class KeyAt>
+bool keys_apart(const T& t, const KeyAt& key_at, Node a, Node b, Side where, bool ties_follow) noexcept {
+    const auto L = t.links;
+    const auto& k = key_at(extreme_below(L, b, opposite(where)));
+    const int side = t.order.bind(&k)(extreme_below(L, a, where));  // k's side of a's extreme record
+    return where == Side::Right ? side > 0 || (ties_follow && side == 0) : side < 0;
+}
+
+// The parts of whole before, equal to, and after key.
+template <class T, class K>
+void split_three(const T& t, const Part& whole, const K& key, Part (&out)[3]) noexcept {
+    Part first[2], rest[2];
+    split_part(t, whole, key, Side::Right, first);
+    split_part(t, first[1], key, Side::Left, rest);
+    out[0] = first[0];
+    out[1] = rest[0];
+    out[2] = rest[1];
+}
+
+// ---- union ----------------------------------------------------------------
+// Every record of a and b; b's records follow a's of an equal key.  a is the
+// pivot.
+template <class T, class KeyAt>
+Part merge_parts(const T& t, const KeyAt& key_at, const Part& a, const Part& b, int depth) noexcept {
+    if (a.root == nullptr) return b;
+    if (b.root == nullptr || depth > kHandleDepth) return join_parts(t.links, t.base, t.last, a, b);
+    Part mine[2], theirs[2];
+    subtrees(t.links, a, mine);
+    split_part(t, b, key_at(a.root), Side::Right, theirs);
+    const Part left = merge_parts(t, key_at, mine[0], theirs[0], depth + 1);
+    const Part right = merge_parts(t, key_at, mine[1], theirs[1], depth + 1);
+    return join_around(t.links, t.base, t.last, left, a.root, right);
+}
+
+// The records of the tree at other join the tree's.
+template <class T, class KeyAt>
+void merge(const T& t, const KeyAt& key_at, Node other) noexcept {
+    const auto L = t.links;
+    const Part a = measured(L, *t.root), b = measured(L, other);
+    Part out;
+    if (a.root == nullptr || b.root == nullptr || keys_apart(t, key_at, a.root, b.root, Side::Right, true))
+        out = join_parts(L, t.base, t.last, a, b);
+    else if (keys_apart(t, key_at, a.root, b.root, Side::Left, false))
+        out = join_parts(L, t.base, t.last, b, a);
+    else
+        out = merge_parts(t, key_at, a, b, 0);
+    *t.root = out.root;
+}
+
+// As merge_parts, but the records of b whose key a holds go to dups.
+template <class T, class KeyAt>
+Part merge_unique_parts(const T& t, const KeyAt& key_at, const Part& a, const Part& b, Part& dups,
+                        int depth) noexcept {
+    dups = {};
+    if (a.root == nullptr) return b;
+    if (b.root == nullptr || depth > kHandleDepth) return join_parts(t.links, t.base, t.last, a, b);
+    Part mine[2], theirs[3], dup[2];
+    subtrees(t.links, a, mine);
+    split_three(t, b, key_at(a.root), theirs);
+    const Part left = merge_unique_parts(t, key_at, mine[0], theirs[0], dup[0], depth + 1);
+    const Part right = merge_unique_parts(t, key_at, mine[1], theirs[2], dup[1], depth + 1);
+    const auto L = t.links;
+    dups = join_parts(L, t.base, t.last, join_parts(L, t.base, t.last, dup[0], theirs[1]), dup[1]);
+    return join_around(L, t.base, t.last, left, a.root, right);
+}
+
+// The records of the tree at other whose key the tree lacks join it; the
+// others are returned as a tree.
+template <class T, class KeyAt>
+Node merge_unique(const T& t, const KeyAt& key_at, Node other) noexcept {
+    const auto L = t.links;
+    const Part a = measured(L, *t.root), b = measured(L, other);
+    Part out, dups;
+    if (a.root == nullptr || b.root == nullptr || keys_apart(t, key_at, a.root, b.root, Side::Right, false))
+        out = join_parts(L, t.base, t.last, a, b);
+    else if (keys_apart(t, key_at, a.root, b.root, Side::Left, false))
+        out = join_parts(L, t.base, t.last, b, a);
+    else
+        out = merge_unique_parts(t, key_at, a, b, dups, 0);
+    *t.root = out.root;
+    return dups.root;
+}
+
+// ---- intersection and difference -----------------------------------------
+// The records of a whose key the tree at b holds (keep_found) or lacks
+// stay; the others go to gone.  b is the pivot and is only read.
+template <class T, class KeyAt>
+Part filter_parts(const T& t, const KeyAt& key_at, const Part& a, Node b, bool keep_found, Part& gone,
+                  int depth) noexcept {
+    gone = {};
+    if (a.root == nullptr) return a;
+    if (b == nullptr || depth > kHandleDepth) {
+        if (!keep_found) return a;
+        gone = a;
+        return {};
+    }
+    const auto L = t.links;
+    Part mine[3], left_gone, right_gone;
+    split_three(t, a, key_at(b), mine);
+    const Part left = filter_parts(t, key_at, mine[0], L.child(b, Side::Left), keep_found, left_gone, depth + 1);
+    const Part right = filter_parts(t, key_at, mine[2], L.child(b, Side::Right), keep_found, right_gone, depth + 1);
+    Part kept = left;
+    Part& equal_to = keep_found ? kept : left_gone;  // the records whose key b's root has
+    equal_to = join_parts(L, t.base, t.last, equal_to, mine[1]);
+    gone = join_parts(L, t.base, t.last, left_gone, right_gone);
+    return join_parts(L, t.base, t.last, kept, right);
+}
+
+// Keeps the records whose key the tree at other holds (keep_found) or lacks;
+// the others are returned as a tree.  other is only read.
+template <class T, class KeyAt>
+Node filter(const T& t, const KeyAt& key_at, Node other, bool keep_found) noexcept {
+    const auto L = t.links;
+    const Node a = *t.root;
+    if (a == nullptr) return nullptr;
+    if (other == nullptr || keys_apart(t, key_at, a, other, Side::Right, false) ||
+        keys_apart(t, key_at, a, other, Side::Left, false)) {
+        if (!keep_found) return nullptr;
+        *t.root = nullptr;
+        return a;
+    }
+    Part gone;
+    *t.root = filter_parts(t, key_at, measured(L, a), other, keep_found, gone, 0).root;
+    return gone.root;
+}
+
+}  // namespace avlpath::core
+
+#endif
