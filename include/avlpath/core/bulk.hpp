@@ -37,7 +37,8 @@ Entry* make_place_beside(const T& t, Entry* at, Side toward) noexcept {
     const Node inner = t.links.child(at->Node, toward);
     at->Direction = sign(toward);
     if (inner == nullptr || at == t.last) return at;
-    Entry* const e = descend_extreme(t.links, opposite(toward), at + 1, t.last, inner);
+    at[1].Node = inner;
+    Entry* const e = descend_extreme(t.links, opposite(toward), at + 1, t.last);
     e->Direction = sign(opposite(toward));
     return e;
 }

@@ -15,7 +15,7 @@
 #define AVLPATH_CORE_SET_OPS_HPP
 
 #include "avlpath/core/bulk.hpp"
-#include "avlpath/core/search.hpp"
+#include "avlpath/core/descend.hpp"
 
 namespace avlpath::core {
 
