@@ -13,8 +13,8 @@ die() { echo "install-legs: $*" >&2; exit 1; }
 mode=${1:-legs}
 [ "$mode" = legs ] || [ "$mode" = tests ] || die "usage: $0 [tests]"
 # GoogleTest for the tests; the install test builds programs against
-# avlpath.pc with pkg-config.
-tests=(libgtest-dev pkg-config)
+# avlpath.pc with pkg-config; the docs test runs Doxygen.
+tests=(libgtest-dev pkg-config doxygen)
 linux32=(g++-multilib)
 win32=(g++-mingw-w64-i686-posix wine wine32:i386)
 win64=(g++-mingw-w64-x86-64-posix wine64)
@@ -60,7 +60,9 @@ for p in "${all[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
     die "$p is still not installed"
 done
-command -v pkg-config >/dev/null || die "pkg-config not found after the install"
+for tool in pkg-config doxygen; do
+  command -v "$tool" >/dev/null || die "$tool not found after the install"
+done
 if [ "$mode" = legs ]; then
   for tool in i686-w64-mingw32-g++-posix x86_64-w64-mingw32-g++-posix wine wineserver; do
     command -v "$tool" >/dev/null || die "$tool not found after the install"

@@ -1,4 +1,5 @@
-/* avlpath: what the tree and the list share: the calling convention, error
+/** @file
+ * What the tree and the list share: the calling convention, error
  * reporting, and the text callback of the writers.
  *
  * Operations that meet a damaged state report it to their handle's error
@@ -10,6 +11,16 @@
 
 #include <stdint.h>
 
+/** @defgroup c_error Errors and shared declarations
+ * The calling convention, the error handler and its texts, and the writers'
+ * text callback.
+ * @{ */
+
+/** @def AVL_CALL
+ * The calling convention of every function and callback: __cdecl on
+ * Windows, the platform's default elsewhere. */
+/** @def AVL_API
+ * Marks a function the shared library exports (a DLL import on Windows). */
 #if defined(_WIN32)
 #  define AVL_CALL __cdecl
 #  if defined(AVLPATH_BUILDING)
@@ -30,34 +41,36 @@
 extern "C" {
 #endif
 
-/* Receives (function code, error code); nothing reads what it does. */
+/** Receives (function code, error code); nothing reads what it does. */
 typedef void (AVL_CALL *AVL_ErrorFunc)(int32_t function_code, int32_t error_code);
 
-/* The text of one record for AVL_TreeWrite and LIST_Write: called as
+/** The text of one record for AVL_TreeWrite and LIST_Write: called as
  * (buffer, record, user) with a buffer the callback may format into (268
  * bytes for a tree, 84 for a list) and the writer's user argument, it
  * returns the record's zero-terminated text, or null to leave the record
  * out of the listing. */
 typedef const char *(AVL_CALL *AVL_TextFunc)(char *buffer, void *record, void *user);
 
-/* The default handler: sounds the bell, shows a caption with the time and a
+/** The default handler: sounds the bell, shows a caption with the time and a
  * message naming both codes, and asks Retry or Cancel.  Returns only on
  * Retry; Cancel, or no way to ask (no terminal), ends the process with
  * exit status 1. */
 AVL_API void AVL_CALL Gen_SysError(int32_t function_code, int32_t error_code);
 
-/* "Error Code (%3.3d)" for the code (codes of 94 and above print as 000).
+/** "Error Code (%3.3d)" for the code (codes of 94 and above print as 000).
  * Returns a new text to release with free(), or null when out of memory. */
 AVL_API char *AVL_CALL Error_GetErrorText(int32_t error_code);
 
-/* "Function Code (%3.3d)" for the code (codes of 176 and above print as
+/** "Function Code (%3.3d)" for the code (codes of 176 and above print as
  * 000).  Returns a new text to release with free(), or null. */
 AVL_API char *AVL_CALL Error_GetFuncText(int32_t function_code);
 
-/* A filler for node callback slots that must never be reached: reports
+/** A filler for node callback slots that must never be reached: reports
  * (12, 5) through Gen_SysError and ends the process whatever the answer.
  * Takes and ignores whatever the slot passes. */
 AVL_API void *AVL_CALL AVL_VirtualNull(void);
+
+/** @} */
 
 #ifdef __cplusplus
 }

@@ -1,21 +1,24 @@
-// avlpath::list: a typed intrusive doubly linked list for C++17, in the
-// manner of std::list and Boost.Intrusive's list, over the algorithms the
-// LIST_ functions run.
-//
-//   struct Task { avlpath::list_links links; int id; };
-//   avlpath::list<Task, &Task::links> queue;
-//   queue.push_back(task);
-//
-// A record carries a list_links member and belongs to at most one list
-// through it.  The list links and unlinks records and never allocates,
-// copies or frees one; no operation throws.  A record's links are written
-// only while it joins or leaves a list, and the ends' outer links never.
-// Destroying or clearing a list leaves its records as they are.
-//
-// list_links is the C list's link block: a member at offset o is what a
-// LIST_Handle made with offset o links, so records linked by the LIST_
-// functions can be adopted by a list, and a list's records released to a
-// LIST_Handle's body.
+/// @file
+/// The list for C++17: a typed intrusive doubly linked list in the manner of
+/// std::list and Boost.Intrusive's list, over the algorithms the LIST_
+/// functions run.
+///
+/// @code
+/// struct Task { avlpath::list_links links; int id; };
+/// avlpath::list<Task, &Task::links> queue;
+/// queue.push_back(task);
+/// @endcode
+///
+/// A record carries a list_links member and belongs to at most one list
+/// through it.  The list links and unlinks records and never allocates,
+/// copies or frees one; no operation throws.  A record's links are written
+/// only while it joins or leaves a list, and the ends' outer links never.
+/// Destroying or clearing a list leaves its records as they are.
+///
+/// list_links is the C list's link block: a member at offset o is what a
+/// LIST_Handle made with offset o links, so records linked by the LIST_
+/// functions can be adopted by a list, and a list's records released to a
+/// LIST_Handle's body.
 #ifndef AVLPATH_LIST_HPP
 #define AVLPATH_LIST_HPP
 
@@ -27,19 +30,24 @@
 
 namespace avlpath {
 
-// A record's two links: towards the head, then towards the tail.  Only
-// lists read or write them.
+/// @defgroup cxx_list C++ list
+/// avlpath::list and its link block.
+/// @{
+
+/// A record's two links: towards the head, then towards the tail.  Only
+/// lists read or write them.
 struct list_links {
-    void* towards_head = nullptr;
-    void* towards_tail = nullptr;
+    void* towards_head = nullptr;  ///< The neighbour towards the head.
+    void* towards_tail = nullptr;  ///< The neighbour towards the tail.
 };
 
-// Records of type T linked through their list_links member Hook, given as
-// a pointer to member (&T::links).  Hook is taken as `auto` so that any
-// other argument meets a static_assert that says what is wanted.
-//
-// Iterators stay valid while their record is in the list, until the list
-// itself is moved, or its records are spliced or released into another.
+/// Records of type T linked through their list_links member Hook, given as
+/// a pointer to member (&T::links).  Hook is taken as `auto` so that any
+/// other argument meets a static_assert that says what is wanted.  Every
+/// operation takes constant time.
+///
+/// Iterators stay valid while their record is in the list, until the list
+/// itself is moved, or its records are spliced or released into another.
 template <class T, auto Hook>
 class list {
     static_assert(std::is_same_v<decltype(Hook), list_links T::*>,
@@ -95,7 +103,9 @@ class list {
     };
 
 public:
-    using value_type = T;
+    /// @name Container types
+    /// @{
+    using value_type = T;  ///< The standard container types.
     using reference = T&;
     using const_reference = const T&;
     using pointer = T*;
@@ -106,83 +116,105 @@ public:
     using const_iterator = basic_iterator<const T>;
     using reverse_iterator = std::reverse_iterator<iterator>;
     using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+    /// @}
 
+    /// An empty list.
     list() noexcept = default;
     list(const list&) = delete;
     list& operator=(const list&) = delete;
-    // Takes the other list's records; it is left empty.  Assignment lets
-    // this list's own records go first, as clear() does.
+    /// Takes the other list's records; it is left empty.
     list(list&& other) noexcept : body_(other.release()) {}
+    /// Takes the other list's records, letting this list's own go first, as
+    /// clear() does; other is left empty.
     list& operator=(list&& other) noexcept {
         if (&other != this) body_ = other.release();
         return *this;
     }
+    /// Leaves the records as they are.
     ~list() = default;
 
-    iterator begin() noexcept { return {&body_, body_.Head}; }
-    const_iterator begin() const noexcept { return {&body_, body_.Head}; }
-    const_iterator cbegin() const noexcept { return begin(); }
-    iterator end() noexcept { return {&body_, nullptr}; }
-    const_iterator end() const noexcept { return {&body_, nullptr}; }
-    const_iterator cend() const noexcept { return end(); }
-    reverse_iterator rbegin() noexcept { return reverse_iterator(end()); }
-    const_reverse_iterator rbegin() const noexcept { return const_reverse_iterator(end()); }
-    const_reverse_iterator crbegin() const noexcept { return rbegin(); }
-    reverse_iterator rend() noexcept { return reverse_iterator(begin()); }
-    const_reverse_iterator rend() const noexcept { return const_reverse_iterator(begin()); }
-    const_reverse_iterator crend() const noexcept { return rend(); }
-    // The iterator of a record in this list, in constant time.
+    /// @name Iteration
+    /// Bidirectional; a step back from end() reaches the tail.
+    /// @{
+    iterator begin() noexcept { return {&body_, body_.Head}; }                         ///< The head.
+    const_iterator begin() const noexcept { return {&body_, body_.Head}; }             ///< The head.
+    const_iterator cbegin() const noexcept { return begin(); }                         ///< The head.
+    iterator end() noexcept { return {&body_, nullptr}; }                              ///< Past the tail.
+    const_iterator end() const noexcept { return {&body_, nullptr}; }                  ///< Past the tail.
+    const_iterator cend() const noexcept { return end(); }                             ///< Past the tail.
+    reverse_iterator rbegin() noexcept { return reverse_iterator(end()); }             ///< The tail.
+    const_reverse_iterator rbegin() const noexcept { return const_reverse_iterator(end()); }  ///< The tail.
+    const_reverse_iterator crbegin() const noexcept { return rbegin(); }               ///< The tail.
+    reverse_iterator rend() noexcept { return reverse_iterator(begin()); }             ///< Before the head.
+    const_reverse_iterator rend() const noexcept { return const_reverse_iterator(begin()); }  ///< Before the head.
+    const_reverse_iterator crend() const noexcept { return rend(); }                   ///< Before the head.
+    /// The iterator of a record in this list, in constant time.
     iterator iterator_to(reference r) noexcept { return {&body_, &r}; }
+    /// @}
 
+    /// No records.
     bool empty() const noexcept { return body_.Head == nullptr; }
-    // Kept as the count of the C list body, so constant time.
+    /// Kept as the count of the C list body, so constant time.
     size_type size() const noexcept { return body_.Count; }
-    // Requires: !empty().
-    reference front() noexcept { return *static_cast<T*>(body_.Head); }
-    const_reference front() const noexcept { return *static_cast<const T*>(body_.Head); }
-    reference back() noexcept { return *static_cast<T*>(body_.Tail); }
-    const_reference back() const noexcept { return *static_cast<const T*>(body_.Tail); }
+    /// @name Ends
+    /// Require !empty().
+    /// @{
+    reference front() noexcept { return *static_cast<T*>(body_.Head); }                     ///< The head.
+    const_reference front() const noexcept { return *static_cast<const T*>(body_.Head); }   ///< The head.
+    reference back() noexcept { return *static_cast<T*>(body_.Tail); }                      ///< The tail.
+    const_reference back() const noexcept { return *static_cast<const T*>(body_.Tail); }    ///< The tail.
+    /// @}
 
-    // Requires of a record given to push_*, insert: it is in no list
-    // through Hook.  Of an iterator given to erase: it is this list's and
-    // not end().  Of pop_*: !empty().
-    void push_front(reference r) noexcept { core::list_insert(Links{}, body_, &r, End::Head); }
-    void push_back(reference r) noexcept { core::list_insert(Links{}, body_, &r, End::Tail); }
-    void pop_front() noexcept { core::list_take(Links{}, body_, End::Head); }
-    void pop_back() noexcept { core::list_take(Links{}, body_, End::Tail); }
-    // Links r in before pos; returns r's iterator.
+    /// @name Changes
+    /// A record given to push_*, insert must be in no list through Hook; an
+    /// iterator given to erase must be this list's and not end(); pop_*
+    /// require !empty().
+    /// @{
+    void push_front(reference r) noexcept { core::list_insert(Links{}, body_, &r, End::Head); }  ///< r becomes the head.
+    void push_back(reference r) noexcept { core::list_insert(Links{}, body_, &r, End::Tail); }   ///< r becomes the tail.
+    void pop_front() noexcept { core::list_take(Links{}, body_, End::Head); }  ///< Unlinks the head.
+    void pop_back() noexcept { core::list_take(Links{}, body_, End::Tail); }   ///< Unlinks the tail.
+    /// Links r in before pos; returns r's iterator.
     iterator insert(const_iterator pos, reference r) noexcept {
         core::list_insert_beside(Links{}, body_, pos.at_, &r, End::Head);
         return iterator_to(r);
     }
-    // Unlinks the record at pos; returns the iterator of the one after it.
+    /// Unlinks the record at pos; returns the iterator of the one after it.
     iterator erase(const_iterator pos) noexcept { return {&body_, core::list_unlink(Links{}, body_, pos.at_, End::Tail)}; }
+    /// Forgets every record (their links are left as they are).
     void clear() noexcept { core::list_clear(body_); }
 
-    // Moves the other list's records after this one's tail, leaving the
-    // other list empty.  Splicing a list into itself changes nothing.
+    /// Moves the other list's records after this one's tail, leaving the
+    /// other list empty.  Splicing a list into itself changes nothing.
     void splice_back(list& other) noexcept {
         if (&other != this) adopt(other.body_);
     }
+    /// @}
 
-    // Interop with the LIST_ functions, on a body whose records link
-    // through this list's Hook (a LIST_Handle made with the offset of Hook
-    // in T).  adopt appends body's records after the tail and empties body,
-    // so they belong to this list alone; release hands this list's records
-    // back as a body and leaves the list empty.
+    /// @name With the LIST_ functions
+    /// On a body whose records link through this list's Hook (a
+    /// LIST_Handle made with the offset of Hook in T).
+    /// @{
+
+    /// Appends body's records after the tail and empties body, so they
+    /// belong to this list alone.
     void adopt(LIST_Body& body) noexcept {
         core::list_concat_tail(Links{}, body_, body);
         core::list_clear(body);
     }
+    /// Hands this list's records back as a body and leaves the list empty.
     LIST_Body release() noexcept {
         const LIST_Body taken = body_;
         core::list_clear(body_);
         return taken;
     }
+    /// @}
 
 private:
     LIST_Body body_{nullptr, nullptr, 0};
 };
+
+/// @}
 
 }  // namespace avlpath
 

@@ -1,21 +1,25 @@
-// avlpath for C++17: a typed intrusive AVL tree over the same algorithms as
-// the C functions, with the link block of the C layout inside each record.
-//
-//   struct item { avlpath::links hook; int key; };
-//   struct key_of { int operator()(const item& r) const noexcept { return r.key; } };
-//   avlpath::tree<item, &item::hook, key_of> t;
-//   t.insert_equal(some_item);
-//
-// Records are linked in place and never copied, allocated or freed by the
-// tree; a record is in at most one tree per hook.  Keys are compared with
-// Compare (std::less<> by default), inlined at every level.  Nothing
-// allocates or throws.
-//
-// Iterators carry their own path from the root, so any number of them may
-// walk one tree at once, each stepping in at most a climb and a descent of
-// the path; copying one copies the entries of its path (16 bytes each, one
-// per level, on 64-bit targets).  Any change to the tree makes every
-// iterator over it stale, except the one an erase returns.
+/// @file
+/// The tree for C++17: a typed intrusive AVL tree over the same algorithms
+/// as the C functions, with the link block of the C layout inside each
+/// record.
+///
+/// @code
+/// struct item { avlpath::links hook; int key; };
+/// struct key_of { int operator()(const item& r) const noexcept { return r.key; } };
+/// avlpath::tree<item, &item::hook, key_of> t;
+/// t.insert_equal(some_item);
+/// @endcode
+///
+/// Records are linked in place and never copied, allocated or freed by the
+/// tree; a record is in at most one tree per hook.  Keys are compared with
+/// Compare (std::less<> by default), inlined at every level.  Nothing
+/// allocates or throws.
+///
+/// Iterators carry their own path from the root, so any number of them may
+/// walk one tree at once, each stepping in at most a climb and a descent of
+/// the path; copying one copies the entries of its path (16 bytes each, one
+/// per level, on 64-bit targets).  Any change to the tree makes every
+/// iterator over it stale, except the one an insertion or erase returns.
 #ifndef AVLPATH_TREE_HPP
 #define AVLPATH_TREE_HPP
 
@@ -35,49 +39,103 @@
 #include "avlpath/core/set_ops.hpp"
 #include "avlpath/core/walk.hpp"
 
+/// The C++ interface: avlpath::tree, avlpath::list and what they take.
 namespace avlpath {
 
-// A record's link block in the C layout (left, right, balance), so a tree
-// built through the C functions on the same records (with the handle's
-// offset at this member) can be adopted, and given back.  Copying a record
-// does not copy its links: the copy is in no tree.
+/// @defgroup cxx_tree C++ tree
+/// avlpath::tree, its iterators, its key ranges and its link block.
+/// @{
+
+/// A record's link block in the C layout (left, right, balance), so a tree
+/// built through the C functions on the same records (with the handle's
+/// offset at this member) can be adopted, and given back.  Copying a record
+/// does not copy its links: the copy is in no tree.
 struct links : AVL_LinkRecord {
+    /// Null links, balance 0: in no tree.
     links() noexcept : AVL_LinkRecord{nullptr, nullptr, 0} {}
+    /// A copy is in no tree.
     links(const links&) noexcept : links() {}
+    /// Keeps this record's own links.
     links& operator=(const links&) noexcept { return *this; }
 };
 
-// The six stepping orders of tree::walk.
-enum class walk_order { inorder, reverse_inorder, preorder, reverse_preorder, postorder, reverse_postorder };
+/// The six stepping orders of tree::walk, as the C walks.
+enum class walk_order {
+    inorder,            ///< Ascending keys.
+    reverse_inorder,    ///< Descending keys.
+    preorder,           ///< Each record, then its left subtree, then its right one.
+    reverse_preorder,   ///< Pre-order backwards.
+    postorder,          ///< The left subtree, the right one, then the record.
+    reverse_postorder   ///< Post-order backwards.
+};
 
 // Key ranges for tree::cut and tree::erase_and_dispose, each naming the
 // records it selects.  They hold references to their keys, so they are made
 // where they are used: t.cut(avlpath::between(low, high)).
-#define AVLPATH_KEY_RANGE_1(name) \
-    template <class K>            \
-    struct name {                 \
-        explicit name(const K& k) noexcept : key(k) {} \
-        const K& key;             \
-    };
-#define AVLPATH_KEY_RANGE_2(name) \
-    template <class K>            \
-    struct name {                 \
-        name(const K& l, const K& h) noexcept : low(l), high(h) {} \
-        const K& low;             \
-        const K& high;            \
-    };
-AVLPATH_KEY_RANGE_1(less)           // key(r) < key
-AVLPATH_KEY_RANGE_1(less_equal)     // key(r) <= key
-AVLPATH_KEY_RANGE_1(greater)        // key(r) > key
-AVLPATH_KEY_RANGE_1(greater_equal)  // key(r) >= key
-AVLPATH_KEY_RANGE_1(equal)          // key(r) == key
-AVLPATH_KEY_RANGE_1(unequal)        // key(r) != key
-AVLPATH_KEY_RANGE_2(between)        // low <= key(r) <= high
-AVLPATH_KEY_RANGE_2(between_open)   // low < key(r) < high
-AVLPATH_KEY_RANGE_2(outside)        // key(r) < low or key(r) > high
-AVLPATH_KEY_RANGE_2(outside_open)   // key(r) <= low or key(r) >= high
-#undef AVLPATH_KEY_RANGE_1
-#undef AVLPATH_KEY_RANGE_2
+/// The records with key(r) < key.
+template <class K>
+struct less {
+    explicit less(const K& k) noexcept : key(k) {}  ///< Refers to k.
+    const K& key;  ///< The bound.
+};
+/// The records with key(r) <= key.
+template <class K>
+struct less_equal {
+    explicit less_equal(const K& k) noexcept : key(k) {}  ///< Refers to k.
+    const K& key;  ///< The bound.
+};
+/// The records with key(r) > key.
+template <class K>
+struct greater {
+    explicit greater(const K& k) noexcept : key(k) {}  ///< Refers to k.
+    const K& key;  ///< The bound.
+};
+/// The records with key(r) >= key.
+template <class K>
+struct greater_equal {
+    explicit greater_equal(const K& k) noexcept : key(k) {}  ///< Refers to k.
+    const K& key;  ///< The bound.
+};
+/// The records with key(r) == key.
+template <class K>
+struct equal {
+    explicit equal(const K& k) noexcept : key(k) {}  ///< Refers to k.
+    const K& key;  ///< The bound.
+};
+/// The records with key(r) != key.
+template <class K>
+struct unequal {
+    explicit unequal(const K& k) noexcept : key(k) {}  ///< Refers to k.
+    const K& key;  ///< The bound.
+};
+/// The records with low <= key(r) <= high.
+template <class K>
+struct between {
+    between(const K& l, const K& h) noexcept : low(l), high(h) {}  ///< Refers to l and h.
+    const K& low;  ///< The lower bound.
+    const K& high;  ///< The upper bound.
+};
+/// The records with low < key(r) < high.
+template <class K>
+struct between_open {
+    between_open(const K& l, const K& h) noexcept : low(l), high(h) {}  ///< Refers to l and h.
+    const K& low;  ///< The lower bound.
+    const K& high;  ///< The upper bound.
+};
+/// The records with key(r) < low or key(r) > high.
+template <class K>
+struct outside {
+    outside(const K& l, const K& h) noexcept : low(l), high(h) {}  ///< Refers to l and h.
+    const K& low;  ///< The lower bound.
+    const K& high;  ///< The upper bound.
+};
+/// The records with key(r) <= low or key(r) >= high.
+template <class K>
+struct outside_open {
+    outside_open(const K& l, const K& h) noexcept : low(l), high(h) {}  ///< Refers to l and h.
+    const K& low;  ///< The lower bound.
+    const K& high;  ///< The upper bound.
+};
 
 namespace detail {
 
@@ -193,6 +251,14 @@ inline core::Entry* copy_path(core::Stack& to, const core::Stack& from, const co
 
 }  // namespace detail
 
+/// A tree of records of type T linked through their links member Hook
+/// (&T::hook), ordered by the key KeyOf gives (a noexcept function object
+/// taking a const T&) under Compare, a less-than on keys.
+///
+/// The tree holds only its root and its two function objects: every
+/// operation makes its path on the call stack, so nothing allocates and a
+/// tree may be moved.  Operations by key take O(log n); other key types
+/// than key_type may be given where Compare orders them against it.
 template <class T, links T::*Hook, class KeyOf, class Compare = std::less<>>
 class tree {
     using Links = core::MemberLinks<T, links, Hook>;
@@ -200,9 +266,10 @@ class tree {
     using Core = core::Tree<Links, Order>;
 
 public:
-    using value_type = T;
+    using value_type = T;  ///< The record type.
+    /// The key type, as KeyOf gives it.
     using key_type = std::decay_t<decltype(std::declval<const KeyOf&>()(std::declval<const T&>()))>;
-    using size_type = std::size_t;
+    using size_type = std::size_t;  ///< For size() and count().
 
     static_assert(std::is_invocable_r_v<bool, const Compare&, const key_type&, const key_type&>,
                   "Compare must order two keys: bool(const key_type&, const key_type&)");
@@ -213,43 +280,50 @@ public:
     template <walk_order Order_>
     class walk_iterator;
 
-    using iterator = basic_iterator<core::Side::Right, false>;
-    using const_iterator = basic_iterator<core::Side::Right, true>;
-    using reverse_iterator = basic_iterator<core::Side::Left, false>;
-    using const_reverse_iterator = basic_iterator<core::Side::Left, true>;
+    using iterator = basic_iterator<core::Side::Right, false>;                ///< In key order.
+    using const_iterator = basic_iterator<core::Side::Right, true>;           ///< In key order, read-only.
+    using reverse_iterator = basic_iterator<core::Side::Left, false>;         ///< In reverse key order.
+    using const_reverse_iterator = basic_iterator<core::Side::Left, true>;    ///< In reverse, read-only.
 
+    /// An empty tree with default-made KeyOf and Compare.
     tree() noexcept = default;
+    /// An empty tree with these function objects.
     explicit tree(KeyOf key_of, Compare less = Compare()) noexcept : order_{key_of, less} {}
     tree(const tree&) = delete;
     tree& operator=(const tree&) = delete;
+    /// Takes other's records and order; other is left empty.
     tree(tree&& other) noexcept : order_(other.order_), root_(std::exchange(other.root_, nullptr)) {}
-    // Takes other's records and order; this tree's own records are left
-    // linked to each other, in no tree.
+    /// Takes other's records and order; this tree's own records are left
+    /// linked to each other, in no tree.
     tree& operator=(tree&& other) noexcept {
         order_ = other.order_;
         root_ = std::exchange(other.root_, nullptr);
         return *this;
     }
 
-    // A tree over the records below root, built through the C functions (or
-    // released by another tree) with the same hook and order.
+    /// A tree over the records below root, built through the C functions (or
+    /// released by another tree) with the same hook and order.
     static tree adopt(T* root, KeyOf key_of = KeyOf(), Compare less = Compare()) noexcept {
         tree t(key_of, less);
         t.root_ = root;
         return t;
     }
-    // Gives the records up, for the C functions or adopt; the tree is empty.
+    /// Gives the records up, for the C functions or adopt; the tree is empty.
     T* release() noexcept { return static_cast<T*>(std::exchange(root_, nullptr)); }
+    /// The root record, null when empty.
     T* root() const noexcept { return static_cast<T*>(root_); }
 
+    /// No records.
     bool empty() const noexcept { return root_ == nullptr; }
-    // Counted by a walk: cut and join keep no counts.
+    /// The number of records, counted by a walk (O(n)): cut and join keep
+    /// no counts.
     size_type size() const noexcept {
         core::Stack s;
         return core::count_nodes(with(s), root_);
     }
+    /// The height (0 when empty), read off the balances in one descent.
     int height() const noexcept { return core::max_depth(Links(), root_); }
-    // Every balance matches the heights and the records are in order.
+    /// Every balance matches the heights and the records are in order (O(n)).
     bool check() const noexcept {
         core::Stack s;
         if (core::check_balance(with(s), root_) != 1) return false;
@@ -261,20 +335,25 @@ public:
         return true;
     }
 
-    // ---- insertion: the record must be in no tree ----------------------
-    // After every record with an equal key, as std::multiset does.
+    /// @name Insertion
+    /// The record must be in no tree.  One descent, O(log n), and at most
+    /// one rotation; the iterator returned finds its path when it first
+    /// steps.
+    /// @{
+
+    /// After every record with an equal key, as std::multiset does.
     iterator insert_equal(T& record) noexcept {
         put_unrecorded<core::OnEqual::After>(record);
         return iterator(this, &record);
     }
-    // Next to a record with an equal key, wherever that is quickest.
+    /// Next to a record with an equal key, wherever that is quickest.
     iterator insert_beside(T& record) noexcept { return inserted<core::OnEqual::Beside>(record); }
-    // Only when no record has an equal key; else the one that has, and false.
+    /// Only when no record has an equal key; else the one that has, and false.
     std::pair<iterator, bool> insert_unique(T& record) noexcept {
         T* found = put_unrecorded<core::OnEqual::Found>(record);
         return {iterator(this, found), found == &record};
     }
-    // In place of the record with an equal key, which is returned (else null).
+    /// In place of the record with an equal key, which is returned (else null).
     T* insert_or_replace(T& record) noexcept {
         core::Stack s;
         T* displaced = nullptr;
@@ -285,79 +364,97 @@ public:
         });
         return displaced;
     }
-    // The record with an equal key leaves the tree and is returned; without
-    // one, record goes in and null is returned.
+    /// The record with an equal key leaves the tree and is returned; without
+    /// one, record goes in and null is returned.
     T* insert_or_take(T& record) noexcept {
         core::Stack s;
         return put<core::OnEqual::Take>(s, record);
     }
+    /// @}
 
-    // ---- insertion at a known place, with no comparison: the caller keeps
-    // the order (check() tells) ----------------------------------------------
-    // After the last record / before the first: a descent along the spine,
-    // and amortised O(1) rebalancing.
+    /// @name Insertion at a known place
+    /// With no comparison: the caller keeps the order (check() tells).
+    /// @{
+
+    /// After the last record: a descent along the spine, and amortised O(1)
+    /// rebalancing.
     void push_back(T& record) noexcept { push(record, core::Side::Right); }
+    /// Before the first record, as push_back.
     void push_front(T& record) noexcept { push(record, core::Side::Left); }
-    // Immediately before pos's record (at end(): after the last one), from
-    // pos's own path.
+    /// Immediately before pos's record (at end(): after the last one), from
+    /// pos's own path.
     iterator insert_before(const_iterator pos, T& record) noexcept {
         pos.settle();
         const Core t = with(pos.stack_);
         core::link_at(t, core::make_place_beside(t, pos.top_, core::Side::Left), fresh(record)());
         return iterator(this, &record);
     }
+    /// @}
 
-    // ---- hinted insertion, as std::multiset::insert(hint, r): just before
-    // hint when the record's key belongs there (two comparisons, and the
-    // rebalancing from hint's path), else as without a hint ------------------
+    /// @name Hinted insertion
+    /// As std::multiset::insert(hint, r): just before hint when the record's
+    /// key belongs there (two comparisons, and the rebalancing from hint's
+    /// path), else as without a hint.
+    /// @{
+
+    /// As insert_equal(record), just before hint when the key belongs there.
     iterator insert_equal(const_iterator hint, T& record) noexcept {
         if (!insert_at_hint(hint, record, false)) put_unrecorded<core::OnEqual::After>(record);
         return iterator(this, &record);
     }
-    // There only when the key lies strictly between hint's and the record
-    // before it; else as insert_unique(record).
+    /// There only when the key lies strictly between hint's and the record
+    /// before it; else as insert_unique(record).
     std::pair<iterator, bool> insert_unique(const_iterator hint, T& record) noexcept {
         if (insert_at_hint(hint, record, true)) return {iterator(this, &record), true};
         return insert_unique(record);
     }
+    /// @}
 
-    // ---- building from records in order ---------------------------------
-    // The records of [first, last), given in order by reference or by
-    // pointer (a std::vector<T*>, an avlpath::list of the records, an array),
-    // replace the tree's (left linked as they were) as a perfectly balanced
-    // tree: O(n), no comparison, every link block overwritten.
+    /// @name Building from records in order
+    /// [first, last) gives the records in order, by reference or by pointer
+    /// (a std::vector<T*>, an avlpath::list of the records, an array).
+    /// @{
+
+    /// The records replace the tree's (left linked as they were) as a
+    /// perfectly balanced tree: O(n), no comparison, every link block
+    /// overwritten.
     template <class It>
     void assign_sorted(It first, It last) noexcept {
         root_ = build(first, last).root;
     }
+    /// A tree built as assign_sorted builds it.
     template <class It>
     static tree from_sorted(It first, It last, KeyOf key_of = KeyOf(), Compare less = Compare()) noexcept {
         tree t(key_of, less);
         t.assign_sorted(first, last);
         return t;
     }
-    // Adds the records of [first, last), in order and none before the tree's
-    // last record: built as above, then one join.
+    /// Adds the records, none before the tree's last record: built as
+    /// assign_sorted builds them, then one join.
     template <class It>
     void append_sorted(It first, It last) noexcept {
         const core::Part built = build(first, last);
         core::Stack s;
         root_ = core::join_parts(Links(), s.base(), s.last(), core::measured(Links(), root_), built).root;
     }
+    /// @}
 
-    // ---- set operations, with a tree of the same order: by split and join,
-    // O(m log(n/m + 1)) comparisons for m <= n records, one join when the
-    // keys do not interleave; nothing allocates and every record ends in
-    // exactly one tree -------------------------------------------------------
-    // Every record of other joins this tree, after those of an equal key.
+    /// @name Set operations
+    /// With a tree of the same order, by split and join: O(m log(n/m + 1))
+    /// comparisons for m <= n records, one join when the keys do not
+    /// interleave; nothing allocates and every record ends in exactly one
+    /// tree.
+    /// @{
+
+    /// Every record of other joins this tree, after those of an equal key.
     void merge(tree&& other) noexcept {
         if (&other == this) return;
         core::Stack s;
         const core::Node theirs = std::exchange(other.root_, nullptr);
         core::merge(with(s), key_at(), theirs);
     }
-    // The records of other whose key this tree lacks join it; the others are
-    // returned, in order.
+    /// The records of other whose key this tree lacks join it; the others
+    /// are returned, in order.
     tree merge_unique(tree&& other) noexcept {
         tree rest(order_.key_of, order_.less);
         if (&other == this) return rest;
@@ -366,33 +463,44 @@ public:
         rest.root_ = core::merge_unique(with(s), key_at(), theirs);
         return rest;
     }
-    // Keeps the records whose key other holds (intersect) or lacks
-    // (subtract), and returns the others, in order; other is only read.
+    /// Keeps the records whose key other holds, and returns the others, in
+    /// order; other is only read.
     tree intersect(const tree& other) noexcept { return filter(other, true); }
+    /// Keeps the records whose key other lacks, and returns the others, in
+    /// order; other is only read.
     tree subtract(const tree& other) noexcept { return filter(other, false); }
+    /// @}
 
-    // ---- lookup -----------------------------------------------------------
-    // A record with key k (the first met on the way down), or end().  The
-    // descent records no path; the iterator finds its own when it first
-    // steps.
+    /// @name Lookup
+    /// One descent by key each, O(log n); nothing changes.
+    /// @{
+
+    /// A record with key k (the first met on the way down), or end().  The
+    /// descent records no path; the iterator finds its own when it first
+    /// steps.
     template <class K>
     iterator find(const K& k) noexcept {
         T* found = static_cast<T*>(core::search_key(with_root(), &k));
         return found ? iterator(this, found) : end();
     }
+    /// As find, read-only.
     template <class K>
     const_iterator find(const K& k) const noexcept { return const_cast<tree*>(this)->find(k); }
+    /// A record has key k.
     template <class K>
     bool contains(const K& k) const noexcept {
         return core::search_key(with_root(), &k) != nullptr;
     }
-    // The first record whose key is not less than k / greater than k.
+    /// The first record whose key is not less than k, or end().
     template <class K>
     iterator lower_bound(const K& k) noexcept { return bound(k, core::Side::Right); }
+    /// The first record whose key is greater than k, or end().
     template <class K>
     iterator upper_bound(const K& k) noexcept { return bound(k, core::Side::Left); }
+    /// The records with key k: lower_bound(k), upper_bound(k).
     template <class K>
     std::pair<iterator, iterator> equal_range(const K& k) noexcept { return {lower_bound(k), upper_bound(k)}; }
+    /// The number of records with key k, counted by steps (O(log n + count)).
     template <class K>
     size_type count(const K& k) const noexcept {
         size_type n = 0;
@@ -400,8 +508,14 @@ public:
         return n;
     }
 
-    // ---- removal ------------------------------------------------------------
-    // Takes the record at it out; returns the iterator to the record after it.
+    /// @}
+
+    /// @name Removal
+    /// O(log n) and the retrace to the root; each record is taken out of the
+    /// tree, never freed by it.
+    /// @{
+
+    /// Takes the record at it out; returns the iterator to the record after it.
     iterator erase(iterator it) noexcept {
         it.settle();
         iterator next = it;
@@ -409,7 +523,7 @@ public:
         core::take_at(with(it.stack_), it.top_);
         return next.node() ? iterator(this, static_cast<T*>(next.node())) : end();
     }
-    // Takes every record with key k out; returns how many there were.
+    /// Takes every record with key k out; returns how many there were.
     template <class K>
     size_type erase(const K& k) noexcept {
         core::Stack s;
@@ -424,6 +538,8 @@ public:
         core::take_at(t, e);
         return more ? 1 + cut(equal<K>{k}).size() : 1;
     }
+    /// Takes the record at it out, then passes it to dispose; returns the
+    /// iterator to the record after it.
     template <class Disposer>
     iterator erase_and_dispose(iterator it, Disposer dispose) noexcept {
         T& r = *it;
@@ -431,8 +547,9 @@ public:
         dispose(&r);
         return next;
     }
-    // Takes the records of a key range out and passes each to dispose, which
-    // may release it: no record is read after that.
+    /// Takes the records of a key range (avlpath::less ...
+    /// avlpath::outside_open) out and passes each to dispose, which may
+    /// release it: no record is read after that.  O(log n + records taken).
     template <class Range, class Disposer>
     void erase_and_dispose(const Range& range, Disposer dispose) noexcept {
         using R = detail::range_traits<Range>;
@@ -447,18 +564,26 @@ public:
             core::del_outside(t, detail::core_range(range), kill);
         }
     }
+    /// Passes every record to dispose, each before its subtrees, and leaves
+    /// the tree empty.
     template <class Disposer>
     void clear_and_dispose(Disposer dispose) noexcept {
         core::Stack s;
         core::del_subtree(with(s), s.base(), root_, [&](core::Node n) noexcept { dispose(static_cast<T*>(n)); });
         root_ = nullptr;
     }
-    // Forgets every record (their links are left as they are).
+    /// Forgets every record (their links are left as they are).
     void clear() noexcept { root_ = nullptr; }
+    /// @}
 
-    // ---- ranges -------------------------------------------------------------
-    // The records of a key range leave as a tree of their own, in time
-    // proportional to the height.
+    /// @name Ranges
+    /// No key is compared by a join and no record is visited by either:
+    /// O(log n) however many records move.
+    /// @{
+
+    /// The records of a key range (avlpath::less ... avlpath::outside_open)
+    /// leave as a balanced tree of their own, in time proportional to the
+    /// height.
     template <class Range>
     tree cut(const Range& range) noexcept {
         using R = detail::range_traits<Range>;
@@ -472,73 +597,99 @@ public:
         }
         return out;
     }
-    // Joins other's records, which must all follow (join_after) or precede
-    // (join_before) this tree's, in time proportional to the heights.
+    /// Joins other's records, which must all follow this tree's, in time
+    /// proportional to the heights.
     void join_after(tree&& other) noexcept { concat(other, core::Side::Right); }
+    /// Joins other's records, which must all precede this tree's.
     void join_before(tree&& other) noexcept { concat(other, core::Side::Left); }
+    /// @}
 
-    // ---- iteration ----------------------------------------------------------
-    iterator begin() noexcept { return first<iterator>(); }
-    iterator end() noexcept { return iterator(this); }
+    /// @name Iteration
+    /// Each begin descends to its first record (O(log n)); end() is a
+    /// position holding no record, and a step from it reaches the far end.
+    /// @{
+    iterator begin() noexcept { return first<iterator>(); }  ///< The first record.
+    iterator end() noexcept { return iterator(this); }       ///< Past the last record.
+    /// The first record, read-only.
     const_iterator begin() const noexcept { return const_cast<tree*>(this)->template first<const_iterator>(); }
+    /// Past the last record, read-only.
     const_iterator end() const noexcept { return const_iterator(const_cast<tree*>(this)); }
-    reverse_iterator rbegin() noexcept { return first<reverse_iterator>(); }
-    reverse_iterator rend() noexcept { return reverse_iterator(this); }
+    reverse_iterator rbegin() noexcept { return first<reverse_iterator>(); }  ///< The last record.
+    reverse_iterator rend() noexcept { return reverse_iterator(this); }       ///< Before the first record.
+    /// The last record, read-only.
     const_reverse_iterator rbegin() const noexcept {
         return const_cast<tree*>(this)->template first<const_reverse_iterator>();
     }
+    /// Before the first record, read-only.
     const_reverse_iterator rend() const noexcept { return const_reverse_iterator(const_cast<tree*>(this)); }
+    /// @}
 
-    // The records in one of the six stepping orders, as a range.
+    /// The records in one of the six stepping orders, as a range.
     template <walk_order W>
     struct walk_range {
-        tree* t;
-        walk_iterator<W> begin() const noexcept { return walk_iterator<W>(t, true); }
-        walk_iterator<W> end() const noexcept { return walk_iterator<W>(t, false); }
+        tree* t;  ///< The tree walked.
+        walk_iterator<W> begin() const noexcept { return walk_iterator<W>(t, true); }  ///< The first record.
+        walk_iterator<W> end() const noexcept { return walk_iterator<W>(t, false); }   ///< Past the last.
     };
+    /// The records in order W: for (T& r : t.walk<avlpath::walk_order::postorder>()).
     template <walk_order W>
     walk_range<W> walk() noexcept { return {this}; }
 
-    // A position in in-order (Toward Right) or reverse in-order (Left).
+    /// A bidirectional position in in-order (Toward Right) or reverse
+    /// in-order (Left), carrying its own path; amortised O(1) a step.
     template <core::Side Toward, bool Const>
     class basic_iterator {
     public:
-        using iterator_category = std::bidirectional_iterator_tag;
+        /// @name Iterator traits
+        /// @{
+        using iterator_category = std::bidirectional_iterator_tag;  ///< The standard iterator traits.
         using value_type = T;
         using difference_type = std::ptrdiff_t;
         using pointer = std::conditional_t<Const, const T*, T*>;
         using reference = std::conditional_t<Const, const T&, T&>;
+        /// @}
 
+        /// Holds no record and belongs to no tree.
         basic_iterator() noexcept = default;
+        /// Copies the entries of other's path.
         basic_iterator(const basic_iterator& other) noexcept : tree_(other.tree_), at_(other.at_) { copy_path(other); }
+        /// Copies the entries of other's path.
         basic_iterator& operator=(const basic_iterator& other) noexcept {
             tree_ = other.tree_;
             at_ = other.at_;
             copy_path(other);
             return *this;
         }
+        /// A read-only copy of a mutable iterator.
         template <bool C = Const, class = std::enable_if_t<C>>
         basic_iterator(const basic_iterator<Toward, false>& other) noexcept : tree_(other.tree_), at_(other.at_) {
             copy_path(other);
         }
 
-        reference operator*() const noexcept { return *static_cast<pointer>(node()); }
-        pointer operator->() const noexcept { return static_cast<pointer>(node()); }
+        reference operator*() const noexcept { return *static_cast<pointer>(node()); }  ///< The record.
+        pointer operator->() const noexcept { return static_cast<pointer>(node()); }    ///< The record.
 
+        /// The next record in the iterator's order: at most a climb and a
+        /// descent of the path.
         basic_iterator& operator++() noexcept { return step(Toward); }
+        /// The previous one; from end(), the last record.
         basic_iterator& operator--() noexcept { return step(core::opposite(Toward)); }
+        /// Steps on; returns the position before the step.
         basic_iterator operator++(int) noexcept {
             basic_iterator old = *this;
             ++*this;
             return old;
         }
+        /// Steps back; returns the position before the step.
         basic_iterator operator--(int) noexcept {
             basic_iterator old = *this;
             --*this;
             return old;
         }
+        /// At the same record (or both at the end).
         template <bool C>
         bool operator==(const basic_iterator<Toward, C>& o) const noexcept { return node() == o.node(); }
+        /// At different records.
         template <bool C>
         bool operator!=(const basic_iterator<Toward, C>& o) const noexcept { return node() != o.node(); }
 
@@ -579,38 +730,49 @@ public:
         core::Stack stack_;
     };
 
-    // A forward position in one of the six stepping orders.
+    /// A forward position in one of the six stepping orders, carrying its
+    /// own path; amortised O(1) a step.
     template <walk_order W>
     class walk_iterator {
     public:
-        using iterator_category = std::forward_iterator_tag;
+        /// @name Iterator traits
+        /// @{
+        using iterator_category = std::forward_iterator_tag;  ///< The standard iterator traits.
         using value_type = T;
         using difference_type = std::ptrdiff_t;
         using pointer = T*;
         using reference = T&;
+        /// @}
 
+        /// At t's first record in order W, or past its last one.
         walk_iterator(tree* t, bool at_first) noexcept : tree_(t) {
             top_ = at_first ? core::walk(t->with(stack_), nullptr, kWalk) : stack_.base();
             if (!at_first) top_->Node = nullptr;
         }
+        /// Copies the entries of other's path.
         walk_iterator(const walk_iterator& other) noexcept : tree_(other.tree_) { copy_path(other); }
+        /// Copies the entries of other's path.
         walk_iterator& operator=(const walk_iterator& other) noexcept {
             tree_ = other.tree_;
             copy_path(other);
             return *this;
         }
-        reference operator*() const noexcept { return *static_cast<T*>(top_->Node); }
-        pointer operator->() const noexcept { return static_cast<T*>(top_->Node); }
+        reference operator*() const noexcept { return *static_cast<T*>(top_->Node); }  ///< The record.
+        pointer operator->() const noexcept { return static_cast<T*>(top_->Node); }    ///< The record.
+        /// The next record in order W.
         walk_iterator& operator++() noexcept {
             top_ = core::walk(tree_->with(stack_), top_, kWalk);
             return *this;
         }
+        /// Steps on; returns the position before the step.
         walk_iterator operator++(int) noexcept {
             walk_iterator old = *this;
             ++*this;
             return old;
         }
+        /// At the same record (or both past the last).
         bool operator==(const walk_iterator& o) const noexcept { return top_->Node == o.top_->Node; }
+        /// At different records.
         bool operator!=(const walk_iterator& o) const noexcept { return top_->Node != o.top_->Node; }
 
     private:
@@ -748,6 +910,8 @@ private:
     Order order_{};
     core::Node root_ = nullptr;
 };
+
+/// @}
 
 }  // namespace avlpath
 
