@@ -58,6 +58,9 @@ std::string parse_key(Kind kind, std::string_view token, Key& key) {
         auto [stop, error] = std::from_chars(token.data(), end, key.number);
         if (error == std::errc::result_out_of_range) return "key out of range (64-bit signed numbers)";
         if (error != std::errc() || stop != end) return "key is not a whole number";
+        // As written in the answers: no sign but -, no leading zeros.
+        std::string_view digits = token.substr(token[0] == '-' ? 1 : 0);
+        if (digits.size() > 1 && digits[0] == '0') return "key has a leading zero";
         return {};
     }
     if (token.size() > kMaxText) return "key longer than 64 characters";

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <deque>
 #include <numeric>
 
 namespace avlsh {
@@ -30,12 +31,11 @@ struct Command {
 const Command kCommands[] = {
     {"fill", "TREE N ORDER", "add the keys 1..N; ORDER: ascending, or random (shuffled)", &Shell::fill},
     {"insert", "TREE POLICY KEY...", "insert keys; POLICY (below) settles a key already there", &Shell::insert},
-    {"search", "TREE HOW [KEY]", "find a record; HOW: eq lt le gt ge pred succ (with KEY), min, max",
-     &Shell::search},
+    {"search", "TREE HOW [KEY]", "find a record; HOW (below) with KEY, or min or max", &Shell::search},
     {"remove", "TREE KEY", "remove one record equal to KEY", &Shell::remove},
     {"pop", "TREE min|max", "remove the first or the last record", &Shell::pop},
     {"cut", "TREE RANGE NEW", "move the records of RANGE (below) into a new tree NEW", &Shell::cut},
-    {"join", "TREE OTHER", "move every record of OTHER into TREE (the keys must not overlap)", &Shell::join},
+    {"join", "TREE OTHER", "move OTHER's records into TREE, ending OTHER (keys must not interleave)", &Shell::join},
     {"delete", "TREE RANGE|all", "destroy the records of RANGE, or all of them", &Shell::erase},
     {"drop", "TREE", "destroy the tree and its records", &Shell::drop},
     {"walk", "TREE ORDER [backward]", "list the keys; ORDER: inorder, preorder or postorder", &Shell::walk},
@@ -67,21 +67,28 @@ const Policy kPolicies[] = {
 
 struct Search {
     const char* name;
-    const char* what;
+    const char* what;  // in the answer, before the key
+    const char* help;  // in --help, after the name
     void* (*by_key)(AVL_Handle*, void*);
     void* (*end)(AVL_Handle*);
 };
 
 const Search kSearches[] = {
-    {"eq", "a record =", AVL_SearchKey, nullptr},
-    {"lt", "the last record <", AVL_SearchLess, nullptr},
-    {"le", "the last record <=", AVL_SearchLessEqual, nullptr},
-    {"gt", "the first record >", AVL_SearchGreater, nullptr},
-    {"ge", "the first record >=", AVL_SearchGreaterEqual, nullptr},
-    {"pred", "the record before", AVL_SearchPred, nullptr},
-    {"succ", "the record after", AVL_SearchSucc, nullptr},
-    {"min", "the first record", nullptr, AVL_SearchMin},
-    {"max", "the last record", nullptr, AVL_SearchMax},
+    {"eq", "a record =", "KEY  a record = KEY", AVL_SearchKey, nullptr},
+    {"lt", "the last record <", "KEY  the last record < KEY", AVL_SearchLess, nullptr},
+    {"le", "the last record <=", "KEY  the last record <= KEY", AVL_SearchLessEqual, nullptr},
+    {"gt", "the first record >", "KEY  the first record > KEY", AVL_SearchGreater, nullptr},
+    {"ge", "the first record >=", "KEY  the first record >= KEY", AVL_SearchGreaterEqual, nullptr},
+    {"pred", "the record before",
+     "KEY  the record just before the one = KEY nearest the root, which may\n"
+     "             equal KEY too (lt skips every equal record); with none = KEY, as lt",
+     AVL_SearchPred, nullptr},
+    {"succ", "the record after",
+     "KEY  the record just after the one = KEY nearest the root, which may\n"
+     "             equal KEY too (gt skips every equal record); with none = KEY, as gt",
+     AVL_SearchSucc, nullptr},
+    {"min", "the first record", "     the first record", nullptr, AVL_SearchMin},
+    {"max", "the last record", "     the last record", nullptr, AVL_SearchMax},
 };
 
 // A key range: one key (K) or two (L, H), and the operations that cut it
@@ -89,6 +96,7 @@ const Search kSearches[] = {
 struct Range {
     const char* name;
     const char* meaning;
+    const char* swapped;  // what a two-key range holds when L lies above H
     void* (*cut1)(AVL_Handle*, void*);
     void (*del1)(AVL_Handle*, void*, void*);
     void* (*cut2)(AVL_Handle*, void*, void*);
@@ -96,16 +104,16 @@ struct Range {
 };
 
 const Range kRanges[] = {
-    {"less", "< K", AVL_GetLess, AVL_DelLess, nullptr, nullptr},
-    {"lesseq", "<= K", AVL_GetEqualLess, AVL_DelEqualLess, nullptr, nullptr},
-    {"greater", "> K", AVL_GetGreater, AVL_DelGreater, nullptr, nullptr},
-    {"greatereq", ">= K", AVL_GetEqualGreater, AVL_DelEqualGreater, nullptr, nullptr},
-    {"equal", "= K", AVL_GetBetweenKey, AVL_DelBetweenKey, nullptr, nullptr},
-    {"unequal", "!= K", AVL_GetOutsideKey, AVL_DelOutsideKey, nullptr, nullptr},
-    {"between", ">= L and <= H", nullptr, nullptr, AVL_GetBetweenEqualEqual, AVL_DelBetweenEqualEqual},
-    {"inside", "> L and < H", nullptr, nullptr, AVL_GetBetweenGreaterLess, AVL_DelBetweenGreaterLess},
-    {"outside", "< L or > H", nullptr, nullptr, AVL_GetOutsideLessGreater, AVL_DelOutsideLessGreater},
-    {"outsideeq", "<= L or >= H", nullptr, nullptr, AVL_GetOutsideEqualEqual, AVL_DelOutsideEqualEqual},
+    {"less", "< K", nullptr, AVL_GetLess, AVL_DelLess, nullptr, nullptr},
+    {"lesseq", "<= K", nullptr, AVL_GetEqualLess, AVL_DelEqualLess, nullptr, nullptr},
+    {"greater", "> K", nullptr, AVL_GetGreater, AVL_DelGreater, nullptr, nullptr},
+    {"greatereq", ">= K", nullptr, AVL_GetEqualGreater, AVL_DelEqualGreater, nullptr, nullptr},
+    {"equal", "= K", nullptr, AVL_GetBetweenKey, AVL_DelBetweenKey, nullptr, nullptr},
+    {"unequal", "!= K", nullptr, AVL_GetOutsideKey, AVL_DelOutsideKey, nullptr, nullptr},
+    {"between", ">= L and <= H", "no record", nullptr, nullptr, AVL_GetBetweenEqualEqual, AVL_DelBetweenEqualEqual},
+    {"inside", "> L and < H", "no record", nullptr, nullptr, AVL_GetBetweenGreaterLess, AVL_DelBetweenGreaterLess},
+    {"outside", "< L or > H", "every record", nullptr, nullptr, AVL_GetOutsideLessGreater, AVL_DelOutsideLessGreater},
+    {"outsideeq", "<= L or >= H", "every record", nullptr, nullptr, AVL_GetOutsideEqualEqual, AVL_DelOutsideEqualEqual},
 };
 
 struct Order {
@@ -141,13 +149,17 @@ std::uint64_t number(std::string_view word, std::uint64_t low, std::uint64_t hig
     return n;
 }
 
+std::string records(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " record" : " records"); }
+
 const char* AVL_CALL record_text(char* buffer, void* record, void* user) {
     return static_cast<const Pool*>(user)->text(record, buffer, 268);  // the tree writer's buffer
 }
 
 // Writes a DOT node for record and its subtree, numbering nodes in
 // pre-order; returns the record's number.  A missing child beside a present
-// one gets an invisible node, so that the drawing keeps left and right.
+// one gets an invisible node of a record's size, so that a lone child is
+// drawn to its side and not straight below (the graph keeps its edges'
+// order: left first).
 unsigned dot_node(std::FILE* f, const Pool& pool, void* record, unsigned& next) {
     unsigned id = next++;
     char buffer[32];
@@ -165,7 +177,7 @@ unsigned dot_node(std::FILE* f, const Pool& pool, void* record, unsigned& next) 
             std::fprintf(f, "  n%u -> n%u;\n", id, below);
         } else if (lone) {
             unsigned gap = next++;
-            std::fprintf(f, "  n%u [shape=point, style=invis];\n  n%u -> n%u [style=invis];\n", gap, id, gap);
+            std::fprintf(f, "  n%u [label=\"\", style=invis];\n  n%u -> n%u [style=invis];\n", gap, id, gap);
         }
     }
     return id;
@@ -197,23 +209,51 @@ Shell::~Shell() {
 }
 
 bool Shell::run(std::string_view line) {
+    // Words are parted by blanks; "a word in quotes" may hold blanks and #
+    // (\" and \\ stand for " and \ there), and an unquoted word starting
+    // with # begins a comment to the end of the line.
     std::vector<std::string_view> words;
+    std::deque<std::string> unquoted;  // the quoted words' texts, which words views
+    std::string_view text = line;      // the line without its comment
+    const char* open_quote = nullptr;
     for (std::size_t at = 0; at < line.size();) {
         std::size_t start = line.find_first_not_of(" \t\r", at);
         if (start == std::string_view::npos) break;
+        if (line[start] == '#') {
+            text = line.substr(0, start);
+            break;
+        }
+        if (line[start] == '"') {
+            std::string& word = unquoted.emplace_back();
+            at = start + 1;
+            while (at < line.size() && line[at] != '"') {
+                if (line[at] == '\\' && at + 1 < line.size() && (line[at + 1] == '"' || line[at + 1] == '\\')) ++at;
+                word += line[at++];
+            }
+            if (at == line.size()) {
+                open_quote = "a quote is not closed";
+                break;
+            }
+            words.push_back(word);
+            ++at;
+            continue;
+        }
         std::size_t stop = std::min(line.find_first_of(" \t\r", start), line.size());
         words.push_back(line.substr(start, stop - start));
         at = stop;
     }
-    if (words.empty() || words[0][0] == '#') return false;
-    if (echo_ && words[0] != "echo") std::fprintf(out_, "> %s\n", shown(line, line.size()).c_str());
+    if (words.empty() && open_quote == nullptr) return false;
+    if (echo_ && (words.empty() || words[0] != "echo"))
+        std::fprintf(out_, "> %s\n", shown(line, line.size()).c_str());
+    if (open_quote != nullptr) throw Failure(open_quote);
 
     const Command* command = nullptr;
     for (const Command& c : kCommands)
         if (words[0] == c.name) command = &c;
     if (command == nullptr) throw Failure("unknown command '" + shown(words[0]) + "' (avlsh --help lists them)");
-    std::size_t after = static_cast<std::size_t>(words[0].data() - line.data()) + words[0].size();
-    rest_ = line.substr(std::min(line.find_first_not_of(" \t", after), line.size()));
+    std::size_t after = static_cast<std::size_t>(words[0].data() - text.data()) + words[0].size();
+    rest_ = text.substr(std::min(text.find_first_not_of(" \t", after), text.size()));
+    rest_ = rest_.substr(0, rest_.find_last_not_of(" \t\r") + 1);
     Args args(std::vector<std::string_view>(words.begin() + 1, words.end()));
     g_reports = 0;
     (this->*command->run)(args);
@@ -224,15 +264,21 @@ bool Shell::run(std::string_view line) {
 }
 
 void Shell::print_help(std::FILE* out) {
-    std::fputs("usage: avlsh [--strings] [SCRIPT | -]\n"
-               "Runs commands, one a line, from SCRIPT or standard input on named trees of\n"
-               "integer keys (--strings: keys are words of up to 64 characters). Lines\n"
-               "starting with # are comments. The exit status is 1 when a line failed.\n\ncommands:\n",
+    std::fputs("usage: avlsh [--strings] [--] [SCRIPT | -]\n"
+               "Runs commands, one a line, from SCRIPT or standard input (-, or no SCRIPT) on\n"
+               "named trees of integer keys (--strings: keys are words of up to 64\n"
+               "characters); -- ends the options. Words are parted by blanks; \"a word in\n"
+               "quotes\" may hold blanks, and a word starting with # begins a comment.\n"
+               "Exit status: 0, or 1 when a line failed, or 2 when the run could not be\n"
+               "carried out (a bad command line, a script that cannot be read, output that\n"
+               "cannot be written).\n\ncommands:\n",
                out);
     for (const Command& c : kCommands) {
         std::string head = std::string(c.name) + " " + c.usage;
         std::fprintf(out, "  %-26s %s\n", head.c_str(), c.help);
     }
+    std::fputs("\nHOW, for search:\n", out);
+    for (const Search& h : kSearches) std::fprintf(out, "  %-5s %s\n", h.name, h.help);
     std::fputs("\nPOLICY, for a key already there:\n", out);
     for (const Policy& p : kPolicies) std::fprintf(out, "  %-10s %s\n", p.name, p.help);
     std::fputs("\nRANGE, the records of a key range:\n", out);
@@ -308,9 +354,15 @@ void Shell::fill(Args& args) {
         Key k = fill_key(pool_.kind, i, n);
         if (AVL_Insert(t, pool_.key_arg(k), &pool_) == nullptr) throw Failure("out of memory");
     }
+    std::string first = text(fill_key(pool_.kind, 1, n));
+    if (n == 1) {
+        std::fprintf(out_, "%s: added the key %s, height %d\n", std::string(name).c_str(), first.c_str(),
+                     static_cast<int>(AVL_MaxDeepth(t)));
+        return;
+    }
     std::fprintf(out_, "%s: added the keys %s..%s in %s order, height %d\n", std::string(name).c_str(),
-                 text(fill_key(pool_.kind, 1, n)).c_str(), text(fill_key(pool_.kind, n, n)).c_str(),
-                 std::string(order).c_str(), static_cast<int>(AVL_MaxDeepth(t)));
+                 first.c_str(), text(fill_key(pool_.kind, n, n)).c_str(), std::string(order).c_str(),
+                 static_cast<int>(AVL_MaxDeepth(t)));
 }
 
 void Shell::insert(Args& args) {
@@ -332,7 +384,7 @@ void Shell::insert(Args& args) {
             outcome = "replaced the equal record";
         } else if (policy.insert == AVL_InsertGetKey) {
             pool_.release(got);  // taken out of the tree: ours to free
-            outcome = "took the equal record out";
+            outcome = "found and taken out, nothing inserted";
         } else if (policy.insert == AVL_InsertSearchKey) {
             outcome = "found, nothing inserted";
         }
@@ -417,12 +469,22 @@ Shell::RangeArgs Shell::range(std::string_view word, Args& args) {
     return r;
 }
 
+// The library takes a two-key range as given, bounds swapped too; the shell
+// says so, since "outside 10 5" then holds every record.
+void Shell::warn_if_swapped(AVL_Handle* t, const std::string& name, RangeArgs& r) {
+    if (r.range->swapped == nullptr || t->Compare(pool_.key_arg(r.low), pool_.key_arg(r.high)) >= 0) return;
+    std::fprintf(out_, "%s: warning: the low key %s lies above the high key %s, so %s %s %s holds %s\n",
+                 name.c_str(), text(r.low).c_str(), text(r.high).c_str(), r.range->name, text(r.low).c_str(),
+                 text(r.high).c_str(), r.range->swapped);
+}
+
 void Shell::cut(Args& args) {
     std::string name(args.next("a tree name"));
     AVL_Handle* t = tree(name);
     RangeArgs r = range(args.next("a range"), args);
     std::string fresh = new_name(args.next("a name for the new tree"));
     args.end();
+    warn_if_swapped(t, name, r);
     AVL_Handle* piece = AVL_Copy(t);
     if (piece == nullptr) throw Failure("out of memory");
     trees_.emplace(fresh, piece);
@@ -479,6 +541,7 @@ void Shell::erase(Args& args) {
     } else {
         RangeArgs r = range(word, args);
         args.end();
+        warn_if_swapped(t, name, r);
         if (r.range->del1 != nullptr) {
             r.range->del1(t, pool_.key_arg(r.low), &pool_);
         } else {
@@ -497,8 +560,12 @@ void Shell::drop(Args& args) {
     std::uint64_t before = pool_.live;
     destroy(t);
     trees_.erase(name);
-    std::fprintf(out_, "%s: dropped with its %llu records\n", name.c_str(),
-                 static_cast<unsigned long long>(before - pool_.live));
+    std::uint64_t gone = before - pool_.live;
+    if (gone == 0) {
+        std::fprintf(out_, "%s: dropped (empty)\n", name.c_str());
+    } else {
+        std::fprintf(out_, "%s: dropped with its %s\n", name.c_str(), records(gone).c_str());
+    }
 }
 
 void Shell::walk(Args& args) {
@@ -532,8 +599,8 @@ void Shell::measure(Args& args) {
     std::string name(args.next("a tree name"));
     AVL_Handle* t = tree(name);
     args.end();
-    std::fprintf(out_, "%s: %lu records, height %d, min depth %d\n", name.c_str(),
-                 static_cast<unsigned long>(AVL_CountNode(t)), static_cast<int>(AVL_MaxDeepth(t)),
+    std::fprintf(out_, "%s: %s, height %d, min depth %d\n", name.c_str(), records(AVL_CountNode(t)).c_str(),
+                 static_cast<int>(AVL_MaxDeepth(t)),
                  static_cast<int>(AVL_MinDeepth(t)));
 }
 
@@ -550,7 +617,7 @@ void Shell::check(Args& args) {
             throw Failure(name + ": " + text(at->Node) + " follows " + text(before));
         before = at->Node;
     }
-    std::fprintf(out_, "%s: balanced, keys in order, %zu records\n", name.c_str(), count);
+    std::fprintf(out_, "%s: balanced, keys in order, %s\n", name.c_str(), records(count).c_str());
 }
 
 void Shell::draw(Args& args) {
@@ -574,7 +641,7 @@ void Shell::dot(Args& args) {
     args.end();
     std::FILE* f = std::fopen(path.c_str(), "w");
     if (f == nullptr) throw Failure("cannot write '" + shown(path, path.size()) + "': " + std::strerror(errno));
-    std::fprintf(f, "digraph \"%s\" {\n  node [shape=circle];\n", name.c_str());
+    std::fprintf(f, "digraph \"%s\" {\n  ordering=out;\n  node [shape=circle];\n", name.c_str());
     unsigned next = 0;
     if (t->Root != nullptr) dot_node(f, pool_, t->Root, next);
     std::fputs("}\n", f);
@@ -591,7 +658,7 @@ void Shell::trees(Args& args) {
     args.end();
     if (trees_.empty()) std::fprintf(out_, "no trees\n");
     for (auto& [name, t] : trees_)
-        std::fprintf(out_, "%s: %lu records, height %d\n", name.c_str(), static_cast<unsigned long>(AVL_CountNode(t)),
+        std::fprintf(out_, "%s: %s, height %d\n", name.c_str(), records(AVL_CountNode(t)).c_str(),
                      static_cast<int>(AVL_MaxDeepth(t)));
 }
 

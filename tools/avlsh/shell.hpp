@@ -84,6 +84,7 @@ private:
     void room_for(std::uint64_t records) const;  // fails past kMaxRecords in all
     struct RangeArgs;
     RangeArgs range(std::string_view word, Args& args);
+    void warn_if_swapped(AVL_Handle* t, const std::string& name, RangeArgs& r);
 
     Pool pool_;
     AVL_VirtualTable callbacks_;
