@@ -27,7 +27,7 @@ static void print_in_order(AVL_Handle *tree, const char *title) {
     for (at = AVL_WalkSuccInorder(tree, NULL); at->Node != NULL; at = AVL_WalkSuccInorder(tree, at)) {
         const struct word *w = (const struct word *)at->Node;
         printf(" %s", w->text);
-        if (w->count > 1) printf("x%d", w->count);
+        if (w->count > 1) printf(" (%d times)", w->count);
     }
     printf("\n");
 }
@@ -72,9 +72,14 @@ int main(void) {
         printf(" %s", ((struct word *)pos->Node)->text);
     printf("\n");
 
+    /* AVL_GetMin and AVL_GetMax take the ends out, as AVL_GetPfad takes a
+     * record found by key. */
     w = (struct word *)AVL_GetPfad(tree, AVL_MakeKey(tree, "lazy"));
-    printf("took out \"%s\"; first \"%s\", last \"%s\"\n", w ? w->text : "?", ((struct word *)AVL_GetMin(tree))->text,
-           ((struct word *)AVL_GetMax(tree))->text);
+    printf("took out \"%s\",", w ? w->text : "?");
+    w = (struct word *)AVL_GetMin(tree);
+    printf(" then the first word \"%s\",", w ? w->text : "?");
+    w = (struct word *)AVL_GetMax(tree);
+    printf(" then the last \"%s\"\n", w ? w->text : "?");
     print_in_order(tree, "what is left:");
     printf("%u words, balanced %d\n", (unsigned)AVL_CountNode(tree), (int)AVL_CheckBalance(tree));
 
