@@ -1,4 +1,4 @@
-// The measure rows: height, shallowest place, record count and the balance
+// The C measures: height, shallowest place, record count and the balance
 // check.  The last three use the handle's path stack as their work stack, so
 // they end any position held on it.
 #include "avlpath/core/measure.hpp"

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "avlpath/core/position.hpp"
 #include "avlpath/list.h"
 #include "core/c_tree.hpp"
 #include "platform/runtime.hpp"
@@ -97,14 +98,15 @@ void tree_write(AVL_Handle* h, void* user, AVL_WalkFunc walk, AVL_TextFunc text,
     const std::int64_t field = std::int64_t{width} - 8;
     const int w = field <= 0 ? 124 : static_cast<int>(field);
     const auto tree = c_tree(h);
+    const auto before_stop = tree.order.bind(stop);
     char prefix[kPrefix];
     char buffer[kTreeText];
     std::uint32_t n = 0;
     // A null position comes from a walk that reported a damaged path: the
     // listing ends there too.
-    for (Entry* p = start ? AVL_MakePred(h, start) : walk(h, nullptr); p != nullptr && p->Node != nullptr;
-         p = walk(h, p), ++n) {
-        if (stop != nullptr && tree.order.bind(stop)(p->Node) > 0) break;  // p's record lies before the stop key
+    for (Entry* p = start ? make_neighbour(tree, start, Side::Left, false) : walk(h, nullptr);
+         p != nullptr && p->Node != nullptr; p = walk(h, p), ++n) {
+        if (stop != nullptr && before_stop(p->Node) > 0) break;  // p's record lies before the stop key
         Text drawing(prefix, sizeof prefix);
         draw(h, p, Marker(tree.links, p->Node), drawing);
         if (const char* t = text(buffer, p->Node, user))

@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
+#include "avlpath/core/tree.hpp"
 #include "avlpath/tree.h"
-#include "core/path.hpp"
+#include "core/links.hpp"
 
 namespace avl {
 

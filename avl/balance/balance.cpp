@@ -1,4 +1,4 @@
-// The balancing core's internal rows: rotations, the repair of any height
+// The balancing core's internal C functions: rotations, the repair of any height
 // difference, the retrace and unlinking, on the handle's links and stack.
 #include "balance/balance.hpp"
 

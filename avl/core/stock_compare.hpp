@@ -10,10 +10,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "avlpath/core/field.hpp"
-#include "avlpath/core/links.hpp"
 #include "avlpath/core/order.hpp"
 #include "avlpath/tree.h"
+#include "core/links.hpp"
 #include "platform/runtime.hpp"
 
 // On ELF targets the exported stock comparators sit in a section of their
@@ -42,8 +41,6 @@ inline bool maybe_stock(AVL_CompareFunc f) noexcept {
 #endif
 }
 
-using avlpath::core::load;
-
 inline std::int32_t sign_of(int r) noexcept { return (r > 0) - (r < 0); }
 
 // -1 when the field's value is the smaller: the larger values go left.
@@ -70,7 +67,7 @@ std::int32_t smaller_first(T field, T key) noexcept {
 template <class T, bool Ascending, bool Direct = false>
 struct ValueCompare {
     // The questions of core::ask, each one comparison of the two values.
-    using Answer = avlpath::core::ValueAnswer<T, !Ascending>;
+    using Answer = ValueAnswer<T, !Ascending>;
     struct Bound {
         T key;
         std::int32_t operator()(const void* field) const noexcept {

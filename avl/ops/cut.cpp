@@ -1,4 +1,4 @@
-// The rows of the cut: split and join along a recorded path, and the
+// The C functions of the cut: split and join along a recorded path, and the
 // one-sided extractions, where the records before or after a key leave as a
 // separate balanced tree in one descent and one climb.
 #include "core/c_tree.hpp"
@@ -8,7 +8,7 @@ namespace {
 
 using avl::Side;
 
-void* cut_row(AVL_Handle* h, void* key, Side ties, Side take) noexcept {
+void* cut_at(AVL_Handle* h, void* key, Side ties, Side take) noexcept {
     return avl::with_order(h, [&](const auto& t) { return avl::cut_at_key(t, key, ties, take); });
 }
 
@@ -30,9 +30,9 @@ std::int16_t AVL_JoinPfad(AVL_Handle* tree, AVL_StackEntry* entry, AVL_LinkRecor
 
 extern "C" {
 
-AVL_API void* AVL_CALL AVL_GetLess(AVL_Handle* tree, void* key) { return cut_row(tree, key, Side::Right, Side::Left); }
-AVL_API void* AVL_CALL AVL_GetEqualLess(AVL_Handle* tree, void* key) { return cut_row(tree, key, Side::Left, Side::Left); }
-AVL_API void* AVL_CALL AVL_GetGreater(AVL_Handle* tree, void* key) { return cut_row(tree, key, Side::Left, Side::Right); }
-AVL_API void* AVL_CALL AVL_GetEqualGreater(AVL_Handle* tree, void* key) { return cut_row(tree, key, Side::Right, Side::Right); }
+AVL_API void* AVL_CALL AVL_GetLess(AVL_Handle* tree, void* key) { return cut_at(tree, key, Side::Right, Side::Left); }
+AVL_API void* AVL_CALL AVL_GetEqualLess(AVL_Handle* tree, void* key) { return cut_at(tree, key, Side::Left, Side::Left); }
+AVL_API void* AVL_CALL AVL_GetGreater(AVL_Handle* tree, void* key) { return cut_at(tree, key, Side::Left, Side::Right); }
+AVL_API void* AVL_CALL AVL_GetEqualGreater(AVL_Handle* tree, void* key) { return cut_at(tree, key, Side::Right, Side::Right); }
 
 }  // extern "C"

@@ -1,4 +1,4 @@
-// The rows destroying records through the Kill callback: everything on one
+// The C functions destroying records through the Kill callback: everything on one
 // side of a key, between or outside two keys, or the whole tree.  No record
 // is read after its Kill returns, since Kill may release it.
 #include "core/c_tree.hpp"
@@ -19,19 +19,19 @@ struct Kill {
 
 Kill kill_of(const AVL_Handle* h, void* data) noexcept { return {h->Virtuals->Kill, data}; }
 
-void at_key_row(AVL_Handle* h, void* key, Side ties, Side doomed, void* data) noexcept {
+void delete_at_key(AVL_Handle* h, void* key, Side ties, Side doomed, void* data) noexcept {
     avl::with_order(h, [&](const auto& t) { avl::del_at_key(t, key, ties, doomed, kill_of(h, data)); });
 }
 
-void range_row(AVL_Handle* h, const Range& range, void* data) noexcept {
+void delete_range(AVL_Handle* h, const Range& range, void* data) noexcept {
     avl::with_order(h, [&](const auto& t) { avl::del_range(t, range, kill_of(h, data)); });
 }
 
-void outside_row(AVL_Handle* h, const Range& range, void* data) noexcept {
+void delete_outside(AVL_Handle* h, const Range& range, void* data) noexcept {
     avl::with_order(h, [&](const auto& t) { avl::del_outside(t, range, kill_of(h, data)); });
 }
 
-void* del_path_row(AVL_Handle* h, AVL_StackEntry* start, AVL_StackEntry* end, Side doomed, std::int16_t* deficit,
+void* delete_path(AVL_Handle* h, AVL_StackEntry* start, AVL_StackEntry* end, Side doomed, std::int16_t* deficit,
                    void* data) noexcept {
     int d = 0;
     void* kept = avl::del_path(avl::c_tree(h), start, end, doomed, d, kill_of(h, data));
@@ -42,12 +42,12 @@ void* del_path_row(AVL_Handle* h, AVL_StackEntry* start, AVL_StackEntry* end, Si
 }  // namespace
 
 void* AVL_DelLessPfad(AVL_Handle* tree, AVL_StackEntry* start, AVL_StackEntry* end, std::int16_t* deficit, void* data) {
-    return del_path_row(tree, start, end, Side::Left, deficit, data);
+    return delete_path(tree, start, end, Side::Left, deficit, data);
 }
 
 void* AVL_DelGreaterPfad(AVL_Handle* tree, AVL_StackEntry* start, AVL_StackEntry* end, std::int16_t* deficit,
                          void* data) {
-    return del_path_row(tree, start, end, Side::Right, deficit, data);
+    return delete_path(tree, start, end, Side::Right, deficit, data);
 }
 
 void AVL_DelSubTree(AVL_Handle* tree, AVL_StackEntry* work, void* root, void* data) {
@@ -56,27 +56,27 @@ void AVL_DelSubTree(AVL_Handle* tree, AVL_StackEntry* work, void* root, void* da
 
 extern "C" {
 
-AVL_API void AVL_CALL AVL_DelLess(AVL_Handle* tree, void* key, void* data) { at_key_row(tree, key, Side::Right, Side::Left, data); }
-AVL_API void AVL_CALL AVL_DelEqualLess(AVL_Handle* tree, void* key, void* data) { at_key_row(tree, key, Side::Left, Side::Left, data); }
-AVL_API void AVL_CALL AVL_DelGreater(AVL_Handle* tree, void* key, void* data) { at_key_row(tree, key, Side::Left, Side::Right, data); }
+AVL_API void AVL_CALL AVL_DelLess(AVL_Handle* tree, void* key, void* data) { delete_at_key(tree, key, Side::Right, Side::Left, data); }
+AVL_API void AVL_CALL AVL_DelEqualLess(AVL_Handle* tree, void* key, void* data) { delete_at_key(tree, key, Side::Left, Side::Left, data); }
+AVL_API void AVL_CALL AVL_DelGreater(AVL_Handle* tree, void* key, void* data) { delete_at_key(tree, key, Side::Left, Side::Right, data); }
 AVL_API void AVL_CALL AVL_DelEqualGreater(AVL_Handle* tree, void* key, void* data) {
-    at_key_row(tree, key, Side::Right, Side::Right, data);
+    delete_at_key(tree, key, Side::Right, Side::Right, data);
 }
-AVL_API void AVL_CALL AVL_DelBetweenKey(AVL_Handle* tree, void* key, void* data) { range_row(tree, avl::key_range(key), data); }
+AVL_API void AVL_CALL AVL_DelBetweenKey(AVL_Handle* tree, void* key, void* data) { delete_range(tree, avl::key_range(key), data); }
 AVL_API void AVL_CALL AVL_DelBetweenEqualEqual(AVL_Handle* tree, void* low, void* high, void* data) {
-    range_row(tree, {{low, high}, Bounds::Closed}, data);
+    delete_range(tree, {{low, high}, Bounds::Closed}, data);
 }
 AVL_API void AVL_CALL AVL_DelBetweenGreaterLess(AVL_Handle* tree, void* low, void* high, void* data) {
-    range_row(tree, {{low, high}, Bounds::Open}, data);
+    delete_range(tree, {{low, high}, Bounds::Open}, data);
 }
-AVL_API void AVL_CALL AVL_DelOutsideKey(AVL_Handle* tree, void* key, void* data) { outside_row(tree, avl::key_range(key), data); }
+AVL_API void AVL_CALL AVL_DelOutsideKey(AVL_Handle* tree, void* key, void* data) { delete_outside(tree, avl::key_range(key), data); }
 // Keeps low < record < high.
 AVL_API void AVL_CALL AVL_DelOutsideEqualEqual(AVL_Handle* tree, void* low, void* high, void* data) {
-    outside_row(tree, {{low, high}, Bounds::Open}, data);
+    delete_outside(tree, {{low, high}, Bounds::Open}, data);
 }
 // Keeps low <= record <= high.
 AVL_API void AVL_CALL AVL_DelOutsideLessGreater(AVL_Handle* tree, void* low, void* high, void* data) {
-    outside_row(tree, {{low, high}, Bounds::Closed}, data);
+    delete_outside(tree, {{low, high}, Bounds::Closed}, data);
 }
 AVL_API void AVL_CALL AVL_DelTree(AVL_Handle* tree, void* data) {
     avl::del_subtree(avl::c_tree(tree), tree->Stack, tree->Root, kill_of(tree, data));

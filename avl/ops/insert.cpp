@@ -1,4 +1,4 @@
-// The insertion rows: the record comes from Malloc once the descent has
+// The C insertions: the record comes from Malloc once the descent has
 // found its place, and Replace settles an equal record through Realloc.
 #include "avlpath/core/insert.hpp"
 #include "core/c_tree.hpp"
@@ -8,7 +8,7 @@ namespace avl {
 namespace {
 
 template <OnEqual policy>
-void* insert_row(AVL_Handle* h, void* key, void* data) noexcept {
+void* insert_record(AVL_Handle* h, void* key, void* data) noexcept {
     const AVL_VirtualTable* v = h->Virtuals;
     return with_order(h, [&](const auto& t) {
         return insert<policy>(
@@ -24,11 +24,11 @@ using avl::OnEqual;
 
 extern "C" {
 
-AVL_API void* AVL_CALL AVL_Insert(AVL_Handle* tree, void* key, void* data) { return avl::insert_row<OnEqual::Beside>(tree, key, data); }
-AVL_API void* AVL_CALL AVL_InsertStabil(AVL_Handle* tree, void* key, void* data) { return avl::insert_row<OnEqual::After>(tree, key, data); }
-AVL_API void* AVL_CALL AVL_InsertUnique(AVL_Handle* tree, void* key, void* data) { return avl::insert_row<OnEqual::Refuse>(tree, key, data); }
-AVL_API void* AVL_CALL AVL_InsertSearchKey(AVL_Handle* tree, void* key, void* data) { return avl::insert_row<OnEqual::Found>(tree, key, data); }
-AVL_API void* AVL_CALL AVL_InsertKey(AVL_Handle* tree, void* key, void* data) { return avl::insert_row<OnEqual::Replace>(tree, key, data); }
-AVL_API void* AVL_CALL AVL_InsertGetKey(AVL_Handle* tree, void* key, void* data) { return avl::insert_row<OnEqual::Take>(tree, key, data); }
+AVL_API void* AVL_CALL AVL_Insert(AVL_Handle* tree, void* key, void* data) { return avl::insert_record<OnEqual::Beside>(tree, key, data); }
+AVL_API void* AVL_CALL AVL_InsertStabil(AVL_Handle* tree, void* key, void* data) { return avl::insert_record<OnEqual::After>(tree, key, data); }
+AVL_API void* AVL_CALL AVL_InsertUnique(AVL_Handle* tree, void* key, void* data) { return avl::insert_record<OnEqual::Refuse>(tree, key, data); }
+AVL_API void* AVL_CALL AVL_InsertSearchKey(AVL_Handle* tree, void* key, void* data) { return avl::insert_record<OnEqual::Found>(tree, key, data); }
+AVL_API void* AVL_CALL AVL_InsertKey(AVL_Handle* tree, void* key, void* data) { return avl::insert_record<OnEqual::Replace>(tree, key, data); }
+AVL_API void* AVL_CALL AVL_InsertGetKey(AVL_Handle* tree, void* key, void* data) { return avl::insert_record<OnEqual::Take>(tree, key, data); }
 
 }  // extern "C"

@@ -1,4 +1,4 @@
-// The rows joining two trees whose records do not interleave: the handle's
+// The C functions joining two trees whose records do not interleave: the handle's
 // last (or first) record stands between them.  No key is compared; the
 // caller vouches for the order.
 #include "core/c_tree.hpp"

@@ -1,4 +1,4 @@
-// The rows extracting between and outside keys: the records inside the
+// The C functions extracting between and outside keys: the records inside the
 // range, or those outside it, leave as a separate balanced tree.
 #include "core/c_tree.hpp"
 #include "ops/range.hpp"
@@ -8,7 +8,7 @@ namespace {
 using avl::Bounds;
 using Range = avl::Range<void*>;
 
-void* range_row(AVL_Handle* h, const Range& range, bool take_inside) noexcept {
+void* extract_range(AVL_Handle* h, const Range& range, bool take_inside) noexcept {
     return avl::with_order(h, [&](const auto& t) { return avl::cut_range(t, range, take_inside); });
 }
 
@@ -16,21 +16,21 @@ void* range_row(AVL_Handle* h, const Range& range, bool take_inside) noexcept {
 
 extern "C" {
 
-AVL_API void* AVL_CALL AVL_GetBetweenKey(AVL_Handle* tree, void* key) { return range_row(tree, avl::key_range(key), true); }
+AVL_API void* AVL_CALL AVL_GetBetweenKey(AVL_Handle* tree, void* key) { return extract_range(tree, avl::key_range(key), true); }
 AVL_API void* AVL_CALL AVL_GetBetweenEqualEqual(AVL_Handle* tree, void* low, void* high) {
-    return range_row(tree, {{low, high}, Bounds::Closed}, true);
+    return extract_range(tree, {{low, high}, Bounds::Closed}, true);
 }
 AVL_API void* AVL_CALL AVL_GetBetweenGreaterLess(AVL_Handle* tree, void* low, void* high) {
-    return range_row(tree, {{low, high}, Bounds::Open}, true);
+    return extract_range(tree, {{low, high}, Bounds::Open}, true);
 }
-AVL_API void* AVL_CALL AVL_GetOutsideKey(AVL_Handle* tree, void* key) { return range_row(tree, avl::key_range(key), false); }
+AVL_API void* AVL_CALL AVL_GetOutsideKey(AVL_Handle* tree, void* key) { return extract_range(tree, avl::key_range(key), false); }
 // The records up to low and from high on: outside the open range.
 AVL_API void* AVL_CALL AVL_GetOutsideEqualEqual(AVL_Handle* tree, void* low, void* high) {
-    return range_row(tree, {{low, high}, Bounds::Open}, false);
+    return extract_range(tree, {{low, high}, Bounds::Open}, false);
 }
 // The records before low and after high: outside the closed range.
 AVL_API void* AVL_CALL AVL_GetOutsideLessGreater(AVL_Handle* tree, void* low, void* high) {
-    return range_row(tree, {{low, high}, Bounds::Closed}, false);
+    return extract_range(tree, {{low, high}, Bounds::Closed}, false);
 }
 
 }  // extern "C"

@@ -1,4 +1,4 @@
-// The rows taking single records out: Get hands the record back; Del asks
+// The C functions taking single records out: Get hands the record back; Del asks
 // the Free callback, whose answer removes the record, keeps it, or puts a
 // substitute carrying its link block in its place.
 #include "avlpath/core/remove.hpp"
@@ -8,7 +8,7 @@ using avl::Side;
 
 namespace {
 
-void del_extreme_row(AVL_Handle* tree, Side toward, void* data) noexcept {
+void delete_extreme(AVL_Handle* tree, Side toward, void* data) noexcept {
     const auto free = tree->Virtuals->Free;
     avl::free_extreme(avl::c_tree(tree), toward, [&](avl::Node n) { return free(n, nullptr, data); });
 }
@@ -24,7 +24,7 @@ AVL_API void AVL_CALL AVL_DelPfad(AVL_Handle* tree, AVL_StackEntry* position, vo
 }
 AVL_API void* AVL_CALL AVL_GetMin(AVL_Handle* tree) { return avl::take_extreme(avl::c_tree(tree), Side::Left); }
 AVL_API void* AVL_CALL AVL_GetMax(AVL_Handle* tree) { return avl::take_extreme(avl::c_tree(tree), Side::Right); }
-AVL_API void AVL_CALL AVL_DelMin(AVL_Handle* tree, void* data) { del_extreme_row(tree, Side::Left, data); }
-AVL_API void AVL_CALL AVL_DelMax(AVL_Handle* tree, void* data) { del_extreme_row(tree, Side::Right, data); }
+AVL_API void AVL_CALL AVL_DelMin(AVL_Handle* tree, void* data) { delete_extreme(tree, Side::Left, data); }
+AVL_API void AVL_CALL AVL_DelMax(AVL_Handle* tree, void* data) { delete_extreme(tree, Side::Right, data); }
 
 }  // extern "C"

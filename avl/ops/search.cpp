@@ -1,4 +1,4 @@
-// The read-only search rows.
+// The read-only searches of the C interface.
 #include "avlpath/core/search.hpp"
 #include "core/c_tree.hpp"
 
@@ -6,11 +6,11 @@ namespace avl {
 
 namespace {
 
-void* bound_row(AVL_Handle* h, void* key, Side toward, bool inclusive) noexcept {
+void* find_bound(AVL_Handle* h, void* key, Side toward, bool inclusive) noexcept {
     return with_order(h, [&](const auto& t) { return search_bound(t, key, toward, inclusive); });
 }
 
-void* neighbour_row(AVL_Handle* h, void* key, Side toward, bool need_equal) noexcept {
+void* find_neighbour(AVL_Handle* h, void* key, Side toward, bool need_equal) noexcept {
     return with_order(h, [&](const auto& t) { return search_neighbour(t, key, toward, need_equal); });
 }
 
@@ -27,13 +27,13 @@ AVL_API void* AVL_CALL AVL_SearchKey(AVL_Handle* tree, void* key) {
 }
 AVL_API void* AVL_CALL AVL_SearchMin(AVL_Handle* tree) { return avl::search_extreme(avl::c_tree(tree), Side::Left); }
 AVL_API void* AVL_CALL AVL_SearchMax(AVL_Handle* tree) { return avl::search_extreme(avl::c_tree(tree), Side::Right); }
-AVL_API void* AVL_CALL AVL_SearchGreater(AVL_Handle* tree, void* key) { return avl::bound_row(tree, key, Side::Right, false); }
-AVL_API void* AVL_CALL AVL_SearchGreaterEqual(AVL_Handle* tree, void* key) { return avl::bound_row(tree, key, Side::Right, true); }
-AVL_API void* AVL_CALL AVL_SearchLess(AVL_Handle* tree, void* key) { return avl::bound_row(tree, key, Side::Left, false); }
-AVL_API void* AVL_CALL AVL_SearchLessEqual(AVL_Handle* tree, void* key) { return avl::bound_row(tree, key, Side::Left, true); }
-AVL_API void* AVL_CALL AVL_SearchPred(AVL_Handle* tree, void* key) { return avl::neighbour_row(tree, key, Side::Left, false); }
-AVL_API void* AVL_CALL AVL_SearchPredKey(AVL_Handle* tree, void* key) { return avl::neighbour_row(tree, key, Side::Left, true); }
-AVL_API void* AVL_CALL AVL_SearchSucc(AVL_Handle* tree, void* key) { return avl::neighbour_row(tree, key, Side::Right, false); }
-AVL_API void* AVL_CALL AVL_SearchSuccKey(AVL_Handle* tree, void* key) { return avl::neighbour_row(tree, key, Side::Right, true); }
+AVL_API void* AVL_CALL AVL_SearchGreater(AVL_Handle* tree, void* key) { return avl::find_bound(tree, key, Side::Right, false); }
+AVL_API void* AVL_CALL AVL_SearchGreaterEqual(AVL_Handle* tree, void* key) { return avl::find_bound(tree, key, Side::Right, true); }
+AVL_API void* AVL_CALL AVL_SearchLess(AVL_Handle* tree, void* key) { return avl::find_bound(tree, key, Side::Left, false); }
+AVL_API void* AVL_CALL AVL_SearchLessEqual(AVL_Handle* tree, void* key) { return avl::find_bound(tree, key, Side::Left, true); }
+AVL_API void* AVL_CALL AVL_SearchPred(AVL_Handle* tree, void* key) { return avl::find_neighbour(tree, key, Side::Left, false); }
+AVL_API void* AVL_CALL AVL_SearchPredKey(AVL_Handle* tree, void* key) { return avl::find_neighbour(tree, key, Side::Left, true); }
+AVL_API void* AVL_CALL AVL_SearchSucc(AVL_Handle* tree, void* key) { return avl::find_neighbour(tree, key, Side::Right, false); }
+AVL_API void* AVL_CALL AVL_SearchSuccKey(AVL_Handle* tree, void* key) { return avl::find_neighbour(tree, key, Side::Right, true); }
 
 }  // extern "C"

@@ -1,4 +1,4 @@
-// The stepping rows: in-order both ways, pre-order and post-order both
+// The C stepping functions: in-order both ways, pre-order and post-order both
 // ways, and the single steps to a child or the parent.
 #include "avlpath/core/walk.hpp"
 #include "core/c_tree.hpp"

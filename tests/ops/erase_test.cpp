@@ -111,6 +111,36 @@ TEST(Delete, EmptyTreeCallsNoKillAndDelTreeLeavesAUsableHandle) {
     EXPECT_EQ(fixture::keys_of(t.records, fixture::validate(t).inorder), std::vector<int>{1});
 }
 
+// The subtree deletion on its own: every record of the subtree goes, each
+// before its subtrees and the right subtree before the left, using only the
+// entries from work on; the links into the subtree are the caller's.  With
+// no entry to wait on, it stops rather than write past the stack.
+TEST(Delete, SubtreeDeletionUsesOnlyTheEntriesItIsGiven) {
+    Tree t(fixture::kLayouts[1]);
+    t.table.Kill = record_kill;
+    int next = 1;
+    t.h->Root = fixture::build_perfect(t, 4, next);  // 1..15 under 8
+    const Node right = t.links().child(t.h->Root, avl::Side::Right);  // 12(10(9,11),14(13,15))
+    t.h->Stack[0] = AVL_StackEntry{t.h->Root, +1};
+    std::pair<Tree*, std::vector<int>> log{&t, {}};
+    AVL_DelSubTree(t.h, t.h->Stack + 1, right, &log);
+    EXPECT_EQ(log.second, (std::vector<int>{12, 14, 15, 13, 10, 11, 9}));
+    EXPECT_EQ(t.h->Stack[0].Node, t.h->Root);
+    EXPECT_EQ(t.h->Stack[0].Direction, +1);
+    EXPECT_EQ(t.links().child(t.h->Root, avl::Side::Right), right);
+
+    AVL_StackEntry* const last = avl::stack_last(t.h);
+    log.second.clear();
+    const Node left = t.links().child(t.h->Root, avl::Side::Left);
+    AVL_DelSubTree(t.h, last, left, &log);  // room for one waiting record
+    EXPECT_FALSE(log.second.empty());
+    EXPECT_LE(log.second.size(), 7u);
+    EXPECT_EQ(t.stack_problem(), "");
+    log.second.clear();
+    AVL_DelSubTree(t.h, last + 1, left, &log);  // no room at all
+    EXPECT_TRUE(log.second.empty());
+}
+
 // Each record on a page of its own; Kill takes all access to the page away,
 // so a read after Kill faults in any build.
 struct PagedRecord {

@@ -213,6 +213,44 @@ TEST(SplitJoin, DamagedStatesAreReported) {
     EXPECT_EQ(keys(t, t.h->Stack->Node), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
 }
 
+// The gap descents through a subtree from any entry: the entries before
+// start are left alone, ties go to the side each one names, and an empty
+// subtree gives start itself, holding null.
+TEST(SplitJoin, GapDescentsThroughASubtree) {
+    struct Case {
+        bool equal_less;
+        int key;
+        std::vector<std::pair<int, int>> path;  // (key, Direction) from start on
+    };
+    const Case cases[] = {
+        {false, 6, {{6, -1}, {5, +1}}},  // the gap before 6
+        {true, 6, {{6, +1}, {7, -1}}},   // the gap after 6
+        {false, 0, {{6, -1}, {5, -1}}},
+        {true, 9, {{6, +1}, {7, +1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.equal_less ? "MakeSubEqualLess " : "MakeSubLess ") << c.key);
+        Tree t(fixture::kLayouts[2]);
+        const Node root = perfect(t, 3);  // 4(2(1,3),6(5,7))
+        AVL_StackEntry* const start = t.h->Stack + 1;
+        t.h->Stack[0] = AVL_StackEntry{root, +1};
+        int key = c.key;
+        const Node sub = t.links().child(root, avl::Side::Right);
+        AVL_StackEntry* const end = c.equal_less ? AVL_MakeSubEqualLess(t.h, start, sub, &key)
+                                                 : AVL_MakeSubLess(t.h, start, sub, &key);
+        ASSERT_EQ(end - start + 1, static_cast<std::ptrdiff_t>(c.path.size()));
+        for (std::size_t i = 0; i < c.path.size(); ++i) {
+            EXPECT_EQ(t.records.key(start[i].Node), c.path[i].first) << "entry " << i;
+            EXPECT_EQ(start[i].Direction, c.path[i].second) << "entry " << i;
+        }
+        EXPECT_EQ(end[1].Node, nullptr);
+        EXPECT_EQ(t.h->Stack[0].Node, root);
+        EXPECT_EQ(t.h->Stack[0].Direction, +1);
+        EXPECT_EQ(AVL_MakeSubLess(t.h, start, nullptr, &key), start);
+        EXPECT_EQ(start->Node, nullptr);
+    }
+}
+
 // Joins across every height difference from 0 to 17 levels, in both
 // directions and with both operations, including one record against
 // 100 000; no comparator is called.

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "avlpath/list.h"
-#include "list/list_links.hpp"
+#include "avlpath/core/list.hpp"
+#include "core/links.hpp"
 #include "support/tree_fixture.hpp"
 
 namespace fixture {

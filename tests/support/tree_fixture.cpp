@@ -5,6 +5,8 @@
 #include <functional>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 namespace fixture {
 
 namespace {
@@ -55,6 +57,37 @@ void AVL_CALL record_report(std::int32_t function_code, std::int32_t error_code)
     reports.push_back({function_code, error_code});
 }
 
+namespace {
+
+// Every test starts with no reports, whatever the tests before it left.
+class ClearReports : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { reports.clear(); }
+};
+[[maybe_unused]] const bool kClearsReports = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(new ClearReports);
+    return true;
+}();
+
+const AVL_StackEntry kCanary{reinterpret_cast<void*>(std::uintptr_t{0x5A5A5A5A}), 0x5A5A};
+
+}  // namespace
+
+GuardedStack::GuardedStack() {
+    entries_[0] = AVL_StackEntry{nullptr, avl::kSentinel};
+    for (std::size_t i = 0; i <= static_cast<std::size_t>(avl::kHandleDepth); ++i) entries_[1 + i] = AVL_StackEntry{};
+    for (std::size_t i = 0; i < kCanaries; ++i) entries_[2 + avl::kHandleDepth + i] = kCanary;
+}
+
+std::string GuardedStack::problem() const {
+    if (entries_[0].Node != nullptr || entries_[0].Direction != avl::kSentinel) return "the sentinel changed";
+    for (std::size_t i = 0; i < kCanaries; ++i) {
+        const AVL_StackEntry& c = entries_[2 + avl::kHandleDepth + i];
+        if (c.Node != kCanary.Node || c.Direction != kCanary.Direction)
+            return "written " + std::to_string(i + 1) + " entries past the stack's last";
+    }
+    return "";
+}
+
 Tree::Tree(Layout layout, AVL_CompareFunc compare) : records(layout) {
     table.Malloc = AVL_Malloc_RetHandleDirekt;
     table.Realloc = AVL_Realloc_RetGivenHandle;
@@ -62,9 +95,14 @@ Tree::Tree(Layout layout, AVL_CompareFunc compare) : records(layout) {
     table.Kill = AVL_Kill_Ret;
     h = AVL_Konstruktor(layout.link, &table, layout.key, compare, record_report);
     if (h == nullptr) throw std::bad_alloc();
+    own_stack = h->Stack;
+    h->Stack = stack.base();
 }
 
-Tree::~Tree() { AVL_Destruktor(h); }
+Tree::~Tree() {
+    h->Stack = own_stack;
+    AVL_Destruktor(h);
+}
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "avlpath/core/path.hpp"
 #include "avlpath/tree.h"
 #include "core/links.hpp"
 
@@ -63,7 +64,7 @@ std::int32_t AVL_CALL compare_int(void* field, void* key);
 std::int32_t AVL_CALL compare_int_counted(void* field, void* key);
 extern long compare_calls;
 
-// Error handler that records what was reported.
+// Error handler that records what was reported; emptied before every test.
 struct Report {
     std::int32_t function_code;
     std::int32_t error_code;
@@ -72,8 +73,23 @@ struct Report {
 extern std::vector<Report> reports;
 void AVL_CALL record_report(std::int32_t function_code, std::int32_t error_code);
 
+// A path stack of a handle's size with the sentinel before it and canary
+// entries past its last one, which no operation may write.
+class GuardedStack {
+public:
+    GuardedStack();
+    AVL_StackEntry* base() { return entries_ + 1; }
+    // Empty while the sentinel and the canaries hold; else what changed.
+    std::string problem() const;
+
+private:
+    static constexpr std::size_t kCanaries = 4;
+    AVL_StackEntry entries_[1 + avl::kHandleDepth + 1 + kCanaries];
+};
+
 // A tree handle over a Records set, with records lent through Malloc's data
-// argument and released to the caller by Free.
+// argument and released to the caller by Free.  The handle works on a
+// GuardedStack.
 struct Tree {
     explicit Tree(Layout layout, AVL_CompareFunc compare = compare_int);
     ~Tree();
@@ -81,10 +97,14 @@ struct Tree {
     Tree& operator=(const Tree&) = delete;
 
     avl::Links links() const { return avl::Links(h); }
+    // Empty while nothing was written outside the handle's stack.
+    std::string stack_problem() const { return stack.problem(); }
 
     Records records;
     AVL_VirtualTable table{};
     AVL_Handle* h = nullptr;
+    GuardedStack stack;
+    AVL_StackEntry* own_stack = nullptr;  // the handle's, put back before it goes
 };
 
 struct Verdict {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "avlpath/core/path.hpp"
+#include "avlpath/core/tree.hpp"
 
 namespace avlpath::core {
 

@@ -1,6 +1,5 @@
 // The path stack: entry constants, the depth bounds a stack is sized by,
-// re-attaching a subtree on a recorded side, and the codes of the damaged
-// states an operation reports.
+// and re-attaching a subtree on a recorded side.
 #ifndef AVLPATH_CORE_PATH_HPP
 #define AVLPATH_CORE_PATH_HPP
 
@@ -69,28 +68,6 @@ template <class L>
 void reattach(const L& links, const Entry& parent, Node child) noexcept {
     if (is_step(parent.Direction)) links.set_child(parent.Node, side_of(parent.Direction), child);
 }
-
-// Which step found a damaged state (function code) and what it found (error
-// code).  Both numbers are part of the interface, since a caller's handler
-// may act on them.
-enum class FuncCode : std::int32_t {
-    MinDeepth = 5,
-    VirtualNull = 12,
-    WalkPredPreorder = 96,
-    WalkPredPostorder = 98,
-    WalkSucc = 99,  // both forward pre-order and post-order steps
-    SplitPath = 111,
-    DelLessPath = 112,
-    DelGreaterPath = 113,
-    JoinPath = 116,
-};
-
-enum class ErrCode : std::int32_t {
-    VirtualNull = 5,   // a callback slot holding AVL_VirtualNull was called
-    BadBalance = 20,   // a balance outside -1..+1
-    OutsidePath = 24,  // a walk step outside the recorded path
-    NoDirection = 32,  // a path entry with Direction 0 where a side is needed
-};
 
 }  // namespace avlpath::core
 

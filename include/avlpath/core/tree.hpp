@@ -1,5 +1,6 @@
 // What every algorithm of the core works on: a link policy, an order policy,
-// the place that holds the tree's root, and a path stack.  The C functions
+// the place that holds the tree's root, a path stack, and whom to tell of a
+// damaged state, with the codes that say which.  The C functions
 // make one from the handle at each call; a C++ tree from its own members and
 // a stack on the caller's stack.
 #ifndef AVLPATH_CORE_TREE_HPP
@@ -8,6 +9,28 @@
 #include "avlpath/core/path.hpp"
 
 namespace avlpath::core {
+
+// Which step found a damaged state (function code) and what it found (error
+// code).  Both numbers are part of the interface, since a caller's handler
+// may act on them.
+enum class FuncCode : std::int32_t {
+    MinDeepth = 5,
+    VirtualNull = 12,
+    WalkPredPreorder = 96,
+    WalkPredPostorder = 98,
+    WalkSucc = 99,  // both forward pre-order and post-order steps
+    SplitPath = 111,
+    DelLessPath = 112,
+    DelGreaterPath = 113,
+    JoinPath = 116,
+};
+
+enum class ErrCode : std::int32_t {
+    VirtualNull = 5,   // a callback slot holding AVL_VirtualNull was called
+    BadBalance = 20,   // a balance outside -1..+1
+    OutsidePath = 24,  // a walk step outside the recorded path
+    NoDirection = 32,  // a path entry with Direction 0 where a side is needed
+};
 
 template <class L, class O>
 struct Tree {
