@@ -5,6 +5,8 @@
 #ifndef AVLPATH_CORE_INSERT_HPP
 #define AVLPATH_CORE_INSERT_HPP
 
+#include <cstdint>
+
 #include "avlpath/core/balance.hpp"
 #include "avlpath/core/order.hpp"
 #include "avlpath/core/tree.hpp"
@@ -115,43 +117,38 @@ Node insert(const T& t, const K& key, Make&& make, Settle&& settle) noexcept {
     return record;
 }
 
-// The side of record n a descent for the key takes, for the two policies
-// that can insert without a path: equal keys go after their equals (After),
-// or are not inserted and so never asked about again (Found).
-template <OnEqual policy, class Probe>
-int side_for(const Probe& probe, Node n) noexcept {
-    if constexpr (policy == OnEqual::After)
-        return goes_after(probe, n) ? kGoRight : kGoLeft;
-    else
-        return ask(probe, n).step();
-}
-
 // An insertion that records no path, for a tree whose stack nobody reads
-// afterwards (the C++ interface).  The descent keeps only the deepest
-// record that leans either way, with its parent, the side taken there and
-// the record below it; once the new record is linked, a second descent
-// from that record, by the same comparisons, gives every balanced record
-// below the leaning one the side taken, and the growth ends at the leaning
-// record as in grow_below.  Without the path's stores and the stack's end
-// test in its loop, the compiler picks each next record by a conditional
-// move, which keeps a random key's descent free of mispredicted branches.
-// Policies After and Found; a shape deeper than any tree inserts nothing.
+// afterwards (the C++ interface).  The descent keeps the sides it took as
+// one bit per level in a register word, and the deepest record that leans
+// either way with its depth and the link that holds it.  Once the new record
+// is linked, the sides lead from that record down again: every balanced
+// record below it takes the side of the path, and the growth ends at the
+// leaning record as in grow_below.  Nothing after the descent compares a key
+// or branches on a side, so the branches that wait on the descent's last
+// load are few (the walk's length, the rotation), and the next insertion can
+// run ahead while this one waits on memory.  Without the path's stores and
+// the stack's end test in its loop, the compiler picks each next record by a
+// conditional move, which keeps a random key's descent free of mispredicted
+// branches.  Policies After and Found; a shape deeper than any tree inserts
+// nothing.
 template <OnEqual policy, class T, class K, class Make>
 Node insert_unrecorded(const T& t, const K& key, Make&& make) noexcept {
     static_assert(policy == OnEqual::After || policy == OnEqual::Found);
+    static_assert(kHandleDepth < 64, "one bit per level of the sides word");
     const auto L = t.links;
     const auto probe = t.order.bind(key);
     Node parent = nullptr;
-    // The deepest leaning record, its parent, the side the path takes
-    // below it and the record there.
-    Node lean = nullptr, above_lean = nullptr, below_lean = nullptr;
-    int side = 0, lean_side = 0;
-    int depth = 0;
+    // The deepest leaning record, the record above it (null: the root) and
+    // its depth; the sides taken from the root down, the last one lowest.
+    Node lean = nullptr, above_lean = nullptr;
+    int depth = 0, lean_depth = 0;
+    std::uint64_t sides = 0;
     for (Node n = *t.root; n != nullptr;) {
         if (++depth > kHandleDepth) return nullptr;
         const Children below = L.children(n);
         if (depth > kPrefetchDepth) below.prefetch(n);
         Node next;
+        int side;
         if constexpr (policy == OnEqual::After) {
             side = goes_after(probe, n) ? kGoRight : kGoLeft;
             next = below.toward(side);
@@ -161,11 +158,11 @@ Node insert_unrecorded(const T& t, const K& key, Make&& make) noexcept {
             side = a.step();
             next = a.pick(below);
         }
+        sides = sides << 1 | static_cast<std::uint64_t>(side > 0);
         if (L.balance(n) != 0) {
             lean = n;
             above_lean = parent;
-            lean_side = side;
-            below_lean = next;
+            lean_depth = depth;
         }
         parent = n;
         n = next;
@@ -177,25 +174,30 @@ Node insert_unrecorded(const T& t, const K& key, Make&& make) noexcept {
         *t.root = record;
         return record;
     }
-    L.set_child(parent, side_of(side), record);
+    // The side taken at depth d (1 is the root's): 0 left, 1 right.
+    const auto bit_at = [&](int d) noexcept { return static_cast<int>((sides >> (depth - d)) & 1); };
+    const auto side_at = [&](int d) noexcept { return static_cast<Side>(bit_at(d)); };
+    L.set_child(parent, side_at(depth), record);
     // Below lean, or from the root when nothing leaned, every record was
-    // balanced and takes the side of the path (none when the record hangs
-    // right below lean).
-    for (Node p = lean == nullptr ? *t.root : below_lean; p != nullptr && p != record;) {
-        const int s = side_for<policy>(probe, p);
-        L.set_balance(p, s);
-        p = L.child(p, side_of(s));
+    // balanced and takes the side of the path: its balance is computed from
+    // the bit, so that the loop does not branch on it.
+    Node p = lean == nullptr ? *t.root : L.child(lean, side_at(lean_depth));
+    for (int d = lean_depth + 1; d <= depth; ++d) {
+        const int bit = bit_at(d);
+        L.set_balance(p, 2 * bit - 1);
+        p = L.child(p, static_cast<Side>(bit));
     }
     if (lean == nullptr) return record;
-    const int b = L.balance(lean) + lean_side;
+    const Side s = side_at(lean_depth);
+    const int b = L.balance(lean) + sign(s);
     L.set_balance(lean, b);
-    if (b != 2 * lean_side) return record;
+    if (b != 2 * sign(s)) return record;
     Node top = lean;
-    rotate(L, side_of(lean_side), top);
+    rotate(L, s, top);
     if (above_lean == nullptr)
         *t.root = top;
     else
-        L.set_child(above_lean, side_of(side_for<policy>(probe, above_lean)), top);
+        L.set_child(above_lean, side_at(lean_depth - 1), top);
     return record;
 }
 

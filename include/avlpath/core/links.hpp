@@ -114,13 +114,19 @@ private:
 template <class T, class Block, Block T::*Hook>
 class MemberLinks : public LinkOps<MemberLinks<T, Block, Hook>> {
 public:
-    Node child(Node n, Side s) const noexcept { return s == Side::Left ? block(n).Left : block(n).Right; }
-    void set_child(Node n, Side s, Node c) const noexcept { (s == Side::Left ? block(n).Left : block(n).Right) = c; }
+    // The child's field found by its offset, so that a side known only at
+    // run time costs an address computation, not a branch.
+    Node child(Node n, Side s) const noexcept { return field(n, s); }
+    void set_child(Node n, Side s, Node c) const noexcept { field(n, s) = c; }
     int balance(Node n) const noexcept { return block(n).Balance; }
     void set_balance(Node n, int b) const noexcept { block(n).Balance = static_cast<std::int16_t>(b); }
 
 private:
     static Block& block(Node n) noexcept { return static_cast<T*>(n)->*Hook; }
+    static Node& field(Node n, Side s) noexcept {
+        const std::size_t at = s == Side::Left ? offsetof(Block, Left) : offsetof(Block, Right);
+        return *reinterpret_cast<Node*>(reinterpret_cast<char*>(&block(n)) + at);
+    }
 };
 
 }  // namespace avlpath::core
