@@ -1,7 +1,8 @@
 // How the C functions instantiate the core: a Tree made from the handle at
 // each call (runtime link offsets, the handle's root, stack and error
-// handler), ordered by the handle's comparator through its pointer, or, when
-// that is one of the stock comparators, by the same comparison inlined.
+// handler), ordered by the handle's comparator through its pointer, or, on
+// the hot paths and when that is one of the stock comparators, by the same
+// comparison inlined.
 #pragma once
 
 #include "avlpath/core/order.hpp"
@@ -43,7 +44,11 @@ auto dispatch(AVL_Handle* h, F& f, Stock<Exported, Inline>, Rest... rest) noexce
 }  // namespace detail
 
 // Runs f(tree) on the handle's tree, with the comparison inlined when the
-// handle holds a stock comparator.  One instantiation of f per comparator.
+// handle holds a stock comparator.  One instantiation of f per comparator,
+// fifteen in all: worth it only where one call makes many comparisons on a
+// hot path (searches, insertions, positioning by key, and so removal by
+// key).  The range, cut and deletion functions, one to three descents a
+// call, take c_tree(h) and compare through the pointer.
 template <class F>
 auto with_order(AVL_Handle* h, F&& f) noexcept {
     if (!stock::maybe_stock(h->Compare)) return detail::dispatch(h, f);

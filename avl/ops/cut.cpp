@@ -9,7 +9,7 @@ namespace {
 using avl::Side;
 
 void* cut_at(AVL_Handle* h, void* key, Side ties, Side take) noexcept {
-    return avl::with_order(h, [&](const auto& t) { return avl::cut_at_key(t, key, ties, take); });
+    return avl::cut_at_key(avl::c_tree(h), key, ties, take);
 }
 
 }  // namespace

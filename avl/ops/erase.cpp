@@ -20,15 +20,15 @@ struct Kill {
 Kill kill_of(const AVL_Handle* h, void* data) noexcept { return {h->Virtuals->Kill, data}; }
 
 void delete_at_key(AVL_Handle* h, void* key, Side ties, Side doomed, void* data) noexcept {
-    avl::with_order(h, [&](const auto& t) { avl::del_at_key(t, key, ties, doomed, kill_of(h, data)); });
+    avl::del_at_key(avl::c_tree(h), key, ties, doomed, kill_of(h, data));
 }
 
 void delete_range(AVL_Handle* h, const Range& range, void* data) noexcept {
-    avl::with_order(h, [&](const auto& t) { avl::del_range(t, range, kill_of(h, data)); });
+    avl::del_range(avl::c_tree(h), range, kill_of(h, data));
 }
 
 void delete_outside(AVL_Handle* h, const Range& range, void* data) noexcept {
-    avl::with_order(h, [&](const auto& t) { avl::del_outside(t, range, kill_of(h, data)); });
+    avl::del_outside(avl::c_tree(h), range, kill_of(h, data));
 }
 
 void* delete_path(AVL_Handle* h, AVL_StackEntry* start, AVL_StackEntry* end, Side doomed, std::int16_t* deficit,

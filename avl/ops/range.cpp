@@ -9,7 +9,7 @@ using avl::Bounds;
 using Range = avl::Range<void*>;
 
 void* extract_range(AVL_Handle* h, const Range& range, bool take_inside) noexcept {
-    return avl::with_order(h, [&](const auto& t) { return avl::cut_range(t, range, take_inside); });
+    return avl::cut_range(avl::c_tree(h), range, take_inside);
 }
 
 }  // namespace
