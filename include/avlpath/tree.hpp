@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -38,6 +39,7 @@
 #include "avlpath/core/search.hpp"
 #include "avlpath/core/set_ops.hpp"
 #include "avlpath/core/walk.hpp"
+#include "avlpath/summary.hpp"
 
 /// The C++ interface: avlpath::tree, avlpath::list and what they take.
 namespace avlpath {
@@ -187,6 +189,8 @@ struct key_order {
 // gap (ties: the side the equal records lie on, take: the side cut out), the
 // others at a range anchor (inside: the range's records, or the rest).
 template <class R> struct range_traits;
+template <class R, class = void> struct is_key_range : std::false_type {};
+template <class R> struct is_key_range<R, std::void_t<decltype(range_traits<R>::one_sided)>> : std::true_type {};
 template <class K> struct range_traits<less<K>> {
     static constexpr bool one_sided = true;
     static constexpr core::Side ties = core::Side::Right, take = core::Side::Left;
@@ -249,6 +253,25 @@ inline core::Entry* copy_path(core::Stack& to, const core::Stack& from, const co
     return to.entries + depth;
 }
 
+// What a tree's summary policy gives it: whether it keeps one, its link
+// policy, and which stock queries it answers.
+template <class Summary> struct summary_traits {
+    static constexpr bool kept = true;
+    using monoid = typename Summary::monoid;
+    static constexpr bool sized = std::is_same_v<monoid, subtree_size>;
+    using value_type = typename Summary::value_type;
+    template <class Links> using links = core::Summarised<Links, Summary>;
+};
+template <> struct summary_traits<no_summary> {
+    struct nothing {};
+    using value_type = nothing;
+    static constexpr bool kept = false;
+    static constexpr bool sized = false;
+    template <class Links> using links = Links;
+};
+template <class M> struct is_interval_max : std::false_type {};
+template <class H> struct is_interval_max<interval_max<H>> : std::true_type {};
+
 }  // namespace detail
 
 /// A tree of records of type T linked through their links member Hook
@@ -259,9 +282,12 @@ inline core::Entry* copy_path(core::Stack& to, const core::Stack& from, const co
 /// operation makes its path on the call stack, so nothing allocates and a
 /// tree may be moved.  Operations by key take O(log n); other key types
 /// than key_type may be given where Compare orders them against it.
-template <class T, links T::*Hook, class KeyOf, class Compare = std::less<>>
+/// Summary (none by default) keeps a value per record folding its
+/// subtree, recomputed wherever the shape changes: see summary.hpp.
+template <class T, links T::*Hook, class KeyOf, class Compare = std::less<>, class Summary = no_summary>
 class tree {
-    using Links = core::MemberLinks<T, links, Hook>;
+    using Kept = detail::summary_traits<Summary>;
+    using Links = typename Kept::template links<core::MemberLinks<T, links, Hook>>;
     using Order = detail::key_order<T, KeyOf, Compare>;
     using Core = core::Tree<Links, Order>;
 
@@ -303,9 +329,17 @@ public:
 
     /// A tree over the records below root, built through the C functions (or
     /// released by another tree) with the same hook and order.
+    /// A tree with a summary computes every record's once, in O(n).
     static tree adopt(T* root, KeyOf key_of = KeyOf(), Compare less = Compare()) noexcept {
         tree t(key_of, less);
         t.root_ = root;
+        if constexpr (Kept::kept) {
+            core::Stack s;
+            const Core c = t.with(s);
+            constexpr core::Walk post = core::Walk::SuccPostorder;
+            for (core::Entry* e = core::walk(c, nullptr, post); e->Node != nullptr; e = core::walk(c, e, post))
+                c.links.refresh(e->Node);
+        }
         return t;
     }
     /// Gives the records up, for the C functions or adopt; the tree is empty.
@@ -315,11 +349,15 @@ public:
 
     /// No records.
     bool empty() const noexcept { return root_ == nullptr; }
-    /// The number of records, counted by a walk (O(n)): cut and join keep
-    /// no counts.
+    /// The number of records: counted by a walk (O(n)), since cut and join
+    /// keep no counts, but read off the root (O(1)) with subtree_size.
     size_type size() const noexcept {
-        core::Stack s;
-        return core::count_nodes(with(s), root_);
+        if constexpr (Kept::sized) {
+            return root_ == nullptr ? 0 : Summary::of(root_);
+        } else {
+            core::Stack s;
+            return core::count_nodes(with(s), root_);
+        }
     }
     /// The height (0 when empty), read off the balances in one descent.
     int height() const noexcept { return core::max_depth(Links(), root_); }
@@ -500,9 +538,10 @@ public:
     /// The records with key k: lower_bound(k), upper_bound(k).
     template <class K>
     std::pair<iterator, iterator> equal_range(const K& k) noexcept { return {lower_bound(k), upper_bound(k)}; }
-    /// The number of records with key k, counted by steps (O(log n + count)).
-    template <class K>
+    /// The number of records with key k, counted by steps (O(log n + count)); O(log n) with subtree_size.
+    template <class K, std::enable_if_t<!detail::is_key_range<K>::value, int> = 0>
     size_type count(const K& k) const noexcept {
+        if constexpr (Kept::sized) return count(equal<K>{k});
         size_type n = 0;
         for (auto it = const_cast<tree*>(this)->lower_bound(k); it != end() && !order_.less(k, key(*it)); ++it) ++n;
         return n;
@@ -602,6 +641,251 @@ public:
     void join_after(tree&& other) noexcept { concat(other, core::Side::Right); }
     /// Joins other's records, which must all precede this tree's.
     void join_before(tree&& other) noexcept { concat(other, core::Side::Left); }
+    /// @}
+
+    /// @name Summaries
+    /// Queries of a tree with a Summary; those named for a stock summary
+    /// fail to compile without it.
+    /// @{
+
+    /// The summaries of the records of a key range folded in order
+    /// (Monoid::combine), none for an empty range; O(log n).
+    template <class Range, class S = Summary, std::enable_if_t<detail::is_key_range<Range>::value, int> = 0>
+    std::optional<typename S::value_type> summary_of(const Range& range) const noexcept {
+        using R = detail::range_traits<Range>;
+        if constexpr (R::one_sided) {
+            const auto before = [&](core::Node n) noexcept { return before_gap(n, *detail::low_of(range), R::ties); };
+            if constexpr (R::take == core::Side::Left)
+                return prefix(root_, before);
+            else
+                return suffix(root_, [&](core::Node n) noexcept { return !before(n); });
+        } else {
+            const auto r = detail::core_range(range);
+            const auto above_low = [&](core::Node n) noexcept {
+                return !before_gap(n, *r.bound[0], r.ties(core::Side::Left));
+            };
+            const auto below_high = [&](core::Node n) noexcept {
+                return before_gap(n, *r.bound[1], r.ties(core::Side::Right));
+            };
+            if constexpr (R::inside) {
+                return within(above_low, below_high);
+            } else {
+                // Bounds that hold no record between them leave every record
+                // outside, as cut does.
+                const bool empty = r.bounds == core::Bounds::Open ? !order_.less(*r.bound[0], *r.bound[1])
+                                                                  : order_.less(*r.bound[1], *r.bound[0]);
+                if (empty) return summary_of_all();
+                fold f = prefix(root_, [&](core::Node n) noexcept { return !above_low(n); });
+                if (const fold after = suffix(root_, [&](core::Node n) noexcept { return !below_high(n); })) append(f, *after);
+                return f;
+            }
+        }
+    }
+    /// With subtree_size: the number of records in a key range, O(log n).
+    template <class Range, std::enable_if_t<detail::is_key_range<Range>::value, int> = 0>
+    size_type count(const Range& range) const noexcept {
+        static_assert(Kept::sized, "count(range) needs a tree with avlpath::subtree_size");
+        return summary_of(range).value_or(0);
+    }
+    /// The first record r in order for which holds(the summaries of every
+    /// record up to r, r included, folded) is true, where holds stays true
+    /// once it is (as records are added); end() for none.  O(log n).
+    template <class Holds, class S = Summary>
+    iterator search(Holds holds) noexcept {
+        using V = typename S::value_type;
+        fold acc;
+        for (core::Node n = root_; n != nullptr;) {
+            if (const core::Node l = left(n)) {
+                V with = acc ? Monoid<S>::combine(*acc, S::of(l)) : S::of(l);
+                if (holds(static_cast<const V&>(with))) {
+                    n = l;
+                    continue;
+                }
+                acc = std::move(with);
+            }
+            V with = acc ? Monoid<S>::combine(*acc, own(n)) : own(n);
+            if (holds(static_cast<const V&>(with))) return iterator(this, static_cast<T*>(n));
+            acc = std::move(with);
+            n = right(n);
+        }
+        return end();
+    }
+
+    /// With subtree_size: the record at index i (end() past the last),
+    /// O(log n).
+    iterator nth(size_type i) noexcept {
+        static_assert(Kept::sized, "nth needs a tree with avlpath::subtree_size");
+        for (core::Node n = root_; n != nullptr;) {
+            const core::Node l = left(n);
+            const size_type before = l == nullptr ? 0 : Summary::of(l);
+            if (i == before) return iterator(this, static_cast<T*>(n));
+            if (i < before) {
+                n = l;
+            } else {
+                i -= before + 1;
+                n = right(n);
+            }
+        }
+        return end();
+    }
+    /// With subtree_size: the index of the record at it (size() at the
+    /// end), O(log n).
+    template <bool C>
+    size_type rank(basic_iterator<core::Side::Right, C> it) const noexcept {
+        static_assert(Kept::sized, "rank needs a tree with avlpath::subtree_size");
+        it.settle();
+        if (it.top_->Node == nullptr) return size();
+        size_type i = count_of(left(it.top_->Node));
+        for (const core::Entry* e = it.stack_.base(); e != it.top_; ++e)
+            if (e->Direction == core::kGoRight) i += count_of(left(e->Node)) + 1;
+        return i;
+    }
+    /// With subtree_size: the records from index i on leave as a tree of
+    /// their own; this one keeps the first i.  O(log n).
+    tree cut_at(size_type i) noexcept {
+        static_assert(Kept::sized, "cut_at needs a tree with avlpath::subtree_size");
+        core::Stack s;
+        const Core t = with(s);
+        core::Entry* e = t.base;
+        e->Node = root_;
+        if (root_ != nullptr) {
+            for (;;) {
+                const size_type before = count_of(left(e->Node));
+                int side = core::kGoLeft;
+                if (i > before) {
+                    i -= before + 1;
+                    side = core::kGoRight;
+                }
+                e->Direction = side;
+                if (e == t.last) break;
+                const core::Node next = e[1].Node = t.links.child(e->Node, core::side_of(side));
+                if (next == nullptr) break;
+                ++e;
+            }
+        }
+        const core::Cut c = core::split_path(t, t.base, e);
+        tree out(order_.key_of, order_.less);
+        root_ = c.piece[0];
+        out.root_ = c.piece[1];
+        return out;
+    }
+    /// With subtree_size: takes the record at index i out and returns it
+    /// (null past the last), O(log n).
+    T* erase_nth(size_type i) noexcept {
+        static_assert(Kept::sized, "erase_nth needs a tree with avlpath::subtree_size");
+        core::Stack s;
+        const Core t = with(s);
+        core::Entry* e = t.base;
+        for (core::Node n = root_; n != nullptr && e <= t.last; ++e) {
+            e->Node = n;
+            const size_type before = count_of(left(n));
+            if (i == before) {
+                e->Direction = core::kPathEnd;
+                return static_cast<T*>(core::take_at(t, e));
+            }
+            if (i < before) {
+                e->Direction = core::kGoLeft;
+                n = left(n);
+            } else {
+                i -= before + 1;
+                e->Direction = core::kGoRight;
+                n = right(n);
+            }
+        }
+        return nullptr;
+    }
+
+    /// With interval_max: the first record (by low end) whose interval
+    /// [key, high] meets [low, high]; end() for none.  O(log n).
+    template <class K>
+    iterator first_overlap(const K& low, const K& high) noexcept {
+        core::Stack s;
+        core::Entry* e = first_meeting(s, low, high);
+        return e == nullptr ? end() : iterator(this, static_cast<T*>(e->Node));
+    }
+    /// With interval_max: the first record whose interval holds point.
+    template <class K>
+    iterator first_overlap(const K& point) noexcept { return first_overlap(point, point); }
+
+    /// A forward position among the records whose interval meets a query's:
+    /// each step skips the subtrees that hold none, so visiting k records
+    /// costs O(log n + k) when they lie together in key order.
+    template <class K>
+    class overlap_iterator {
+    public:
+        /// @name Iterator traits
+        /// @{
+        using iterator_category = std::forward_iterator_tag;  ///< The standard iterator traits.
+        using value_type = T;
+        using difference_type = std::ptrdiff_t;
+        using pointer = T*;
+        using reference = T&;
+        /// @}
+
+        /// Holds no record and belongs to no tree.
+        overlap_iterator() noexcept = default;
+        /// Copies the entries of o's path.
+        overlap_iterator(const overlap_iterator& o) noexcept : tree_(o.tree_), low_(o.low_), high_(o.high_) {
+            top_ = detail::copy_path(stack_, o.stack_, o.top_);
+        }
+        /// Copies the entries of o's path.
+        overlap_iterator& operator=(const overlap_iterator& o) noexcept {
+            tree_ = o.tree_;
+            low_ = o.low_;
+            high_ = o.high_;
+            top_ = detail::copy_path(stack_, o.stack_, o.top_);
+            return *this;
+        }
+        reference operator*() const noexcept { return *static_cast<T*>(top_->Node); }  ///< The record.
+        pointer operator->() const noexcept { return static_cast<T*>(top_->Node); }    ///< The record.
+        /// The next record whose interval meets the query's.
+        overlap_iterator& operator++() noexcept {
+            top_ = tree_->next_meeting(stack_, top_, low_, high_);
+            return *this;
+        }
+        /// Steps on; returns the position before the step.
+        overlap_iterator operator++(int) noexcept {
+            overlap_iterator old = *this;
+            ++*this;
+            return old;
+        }
+        /// At the same record (or both at the end).
+        bool operator==(const overlap_iterator& o) const noexcept { return node() == o.node(); }
+        /// At different records.
+        bool operator!=(const overlap_iterator& o) const noexcept { return node() != o.node(); }
+
+    private:
+        friend class tree;
+        overlap_iterator(tree* t, const K& low, const K& high, bool at_first) noexcept
+            : tree_(t), low_(low), high_(high) {
+            top_ = at_first ? t->first_meeting(stack_, low, high) : nullptr;
+        }
+        core::Node node() const noexcept { return top_ == nullptr ? nullptr : top_->Node; }
+
+        tree* tree_ = nullptr;
+        K low_{}, high_{};
+        core::Entry* top_ = nullptr;
+        core::Stack stack_;
+    };
+    /// The records whose interval meets [low, high], as a range.
+    template <class K>
+    struct overlap_range {
+        tree* t;  ///< The tree searched.
+        K low;    ///< The query's low end.
+        K high;   ///< The query's high end.
+        overlap_iterator<K> begin() const noexcept { return overlap_iterator<K>(t, low, high, true); }  ///< The first.
+        overlap_iterator<K> end() const noexcept { return overlap_iterator<K>(t, low, high, false); }   ///< Past the last.
+    };
+    /// With interval_max: every record whose interval [key, high] meets
+    /// [low, high], in key order: for (T& r : t.overlaps(lo, hi)).
+    template <class K>
+    overlap_range<K> overlaps(const K& low, const K& high) noexcept {
+        static_assert(detail::is_interval_max<Monoid<>>::value, "overlaps needs a tree with avlpath::interval_max");
+        return {this, low, high};
+    }
+    /// With interval_max: every record whose interval holds point.
+    template <class K>
+    overlap_range<K> overlaps(const K& point) noexcept { return overlaps(point, point); }
     /// @}
 
     /// @name Iteration
@@ -788,6 +1072,137 @@ private:
     static_assert(static_cast<int>(walk_order::reverse_postorder) == static_cast<int>(core::Walk::PredPostorder));
 
     static links& hook(T& r) noexcept { return r.*Hook; }
+
+    // ---- summary folds and descents ----
+    template <class S = Summary>
+    using Monoid = typename S::monoid;
+    // A fold of summaries in order, none for no records.
+    using fold = std::optional<typename Kept::value_type>;
+    static core::Node left(core::Node n) noexcept { return Links().child(n, core::Side::Left); }
+    static core::Node right(core::Node n) noexcept { return Links().child(n, core::Side::Right); }
+    static size_type count_of(core::Node n) noexcept { return n == nullptr ? 0 : Summary::of(n); }
+    // A record's own part of the summary.
+    template <class S = Summary>
+    static typename S::value_type own(core::Node n) noexcept { return Monoid<S>::of(*static_cast<const T*>(n)); }
+    template <class V>
+    static void append(fold& f, const V& v) noexcept { f = f ? Monoid<>::combine(*f, v) : v; }
+    template <class V>
+    static void prepend(fold& f, const V& v) noexcept { f = f ? Monoid<>::combine(v, *f) : v; }
+    fold summary_of_all() const noexcept { return root_ == nullptr ? fold() : fold(Summary::of(root_)); }
+    // Whether record n lies before the gap at k whose equal records lie on
+    // side ties.
+    template <class K>
+    bool before_gap(core::Node n, const K& k, core::Side ties) const noexcept {
+        const auto& nk = key(*static_cast<const T*>(n));
+        return ties == core::Side::Left ? !order_.less(k, nk) : order_.less(nk, k);
+    }
+    // The fold of the records in the subtree at n that in() accepts, a run
+    // at its start (prefix) or at its end (suffix).
+    template <class In>
+    static fold prefix(core::Node n, In in) noexcept {
+        fold f;
+        while (n != nullptr) {
+            if (in(n)) {
+                if (const core::Node l = left(n)) append(f, Summary::of(l));
+                append(f, own(n));
+                n = right(n);
+            } else {
+                n = left(n);
+            }
+        }
+        return f;
+    }
+    template <class In>
+    static fold suffix(core::Node n, In in) noexcept {
+        fold f;
+        while (n != nullptr) {
+            if (in(n)) {
+                if (const core::Node r = right(n)) prepend(f, Summary::of(r));
+                prepend(f, own(n));
+                n = left(n);
+            } else {
+                n = right(n);
+            }
+        }
+        return f;
+    }
+    // The records above the lower bound and below the upper one: below the
+    // first record on the way down that is inside, a suffix of its left
+    // subtree, itself, and a prefix of its right one.
+    template <class Above, class Below>
+    fold within(Above above_low, Below below_high) const noexcept {
+        for (core::Node n = root_; n != nullptr;) {
+            if (!above_low(n)) {
+                n = right(n);
+            } else if (!below_high(n)) {
+                n = left(n);
+            } else {
+                fold f = suffix(left(n), above_low);
+                append(f, own(n));
+                if (const fold after = prefix(right(n), below_high)) append(f, *after);
+                return f;
+            }
+        }
+        return fold();
+    }
+    // Interval queries: the interval of record n is [key, own(n)], the
+    // summary the largest high end below.
+    template <class K>
+    static bool reaches(const typename fold::value_type& high, const K& low) noexcept { return !(high < low); }
+    // From e, holding a subtree whose highest end reaches low, records the
+    // way to its first record that does.
+    template <class K>
+    static core::Entry* first_reaching(core::Entry* e, core::Entry* last, const K& low) noexcept {
+        for (;;) {
+            const core::Node n = e->Node;
+            core::Node next = left(n);
+            if (next != nullptr && reaches(Summary::of(next), low)) {
+                e->Direction = core::kGoLeft;
+            } else if (reaches(own(n), low)) {
+                e->Direction = core::kPathEnd;
+                return e;
+            } else {
+                next = right(n);
+                e->Direction = core::kGoRight;
+            }
+            if (next == nullptr || e == last) return nullptr;  // a summary that lies
+            (++e)->Node = next;
+        }
+    }
+    template <class K>
+    core::Entry* meeting(core::Entry* e, const K& high) const noexcept {
+        return e != nullptr && !order_.less(high, key(*static_cast<const T*>(e->Node))) ? e : nullptr;
+    }
+    template <class K>
+    core::Entry* first_meeting(core::Stack& s, const K& low, const K& high) const noexcept {
+        static_assert(detail::is_interval_max<Monoid<>>::value, "first_overlap needs a tree with avlpath::interval_max");
+        if (root_ == nullptr || !reaches(Summary::of(root_), low)) return nullptr;
+        s.base()->Node = root_;
+        return meeting(first_reaching(s.base(), s.last(), low), high);
+    }
+    // The next record after the one at top whose interval meets [low,
+    // high]: in its right subtree, else at or right of the nearest ancestor
+    // it lies left of; the search ends at the first record past high.
+    template <class K>
+    core::Entry* next_meeting(core::Stack& s, core::Entry* top, const K& low, const K& high) const noexcept {
+        for (core::Entry* e = top;;) {
+            const core::Node r = right(e->Node);
+            if (r != nullptr && reaches(Summary::of(r), low) && e != s.last()) {
+                e->Direction = core::kGoRight;
+                e[1].Node = r;
+                return meeting(first_reaching(e + 1, s.last(), low), high);
+            }
+            do {
+                if (e == s.base()) return nullptr;
+                --e;
+            } while (e->Direction != core::kGoLeft);
+            if (order_.less(high, key(*static_cast<const T*>(e->Node)))) return nullptr;
+            if (reaches(own(e->Node), low)) {
+                e->Direction = core::kPathEnd;
+                return e;
+            }
+        }
+    }
     template <class K>
     bool equal_key(core::Node n, const K& k) const noexcept {
         return n != nullptr && !order_.less(key(*static_cast<T*>(n)), k) && !order_.less(k, key(*static_cast<T*>(n)));
@@ -817,9 +1232,14 @@ private:
     T* put(core::Stack& s, T& record) noexcept {
         return put<policy>(s, record, [](core::Node found) noexcept { return found; });
     }
-    // An insertion whose path nobody reads afterwards records none.
+    // An insertion whose path nobody reads afterwards records none; with a
+    // summary, the path is needed for the recomputation.
     template <core::OnEqual policy>
     T* put_unrecorded(T& record) noexcept {
+        if constexpr (Kept::kept) {
+            core::Stack s;
+            return put<policy>(s, record);
+        }
         const auto& k = key(record);
         return static_cast<T*>(core::insert_unrecorded<policy>(with_root(), &k, fresh(record)));
     }

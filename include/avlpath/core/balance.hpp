@@ -13,6 +13,28 @@
 
 namespace avlpath::core {
 
+// Summaries (a policy with `summarised`; nothing for the plain ones).  After
+// the subtree at entry e changed, refresh_above recomputes the records of
+// the entries above it, up to base, and stops at the first whose summary
+// came out unchanged: the shape above it did not change, so neither do the
+// summaries there.  refresh_path recomputes e's own record first, whatever
+// it held (a record new to its place).
+template <class LP>
+void refresh_above(const LP L, Entry* base, Entry* e) noexcept {
+    if constexpr (LP::summarised) {
+        while (e != base)
+            if (!L.refresh((--e)->Node)) return;
+    }
+}
+
+template <class LP>
+void refresh_path(const LP L, Entry* base, Entry* e) noexcept {
+    if constexpr (LP::summarised) {
+        L.refresh(e->Node);
+        refresh_above(L, base, e);
+    }
+}
+
 // Single and double rotations, written once for a heavy side.  The balance
 // updates are relative (k - 2, k - 3, ...), so they stay right for any
 // height difference k, which the repair of large differences relies on.
@@ -20,7 +42,8 @@ namespace avlpath::core {
 // rotate repairs the record in root, whose subtree on side heavy is two or
 // more levels taller than the other, by one single or double rotation; root
 // receives the new subtree root.  Returns the subtree's height change (-1
-// or 0); a shape no rotation repairs is left alone and gives 0.
+// or 0); a shape no rotation repairs is left alone and gives 0.  The
+// records it moves have their summaries recomputed, lowest first.
 /* Drawn for heavy == Right; s = sign(heavy) folds the mirror case into the
    same lines.
 
@@ -47,6 +70,8 @@ int rotate(const LP L, Side heavy, Node& root) noexcept {
         L.set_child(b, light, a);
         L.set_balance(a, s * (k - 1 - kb));
         L.set_balance(b, s * (kb - 1));
+        L.refresh(a);
+        L.refresh(b);
         root = b;
         return kb == 1 ? -1 : 0;
     }
@@ -64,6 +89,9 @@ int rotate(const LP L, Side heavy, Node& root) noexcept {
     L.set_balance(b, kc == -1 ? s : 0);
     // C keeps its balance where A is still at least as high on C's old side.
     if (kc == -1 || (kc == 1 && ka < 0)) L.set_balance(c, 0);
+    L.refresh(a);
+    L.refresh(b);
+    L.refresh(c);
     root = c;
     return -1;
 }
@@ -85,12 +113,16 @@ inline int noted_change(const Entry& e) noexcept { return e.Direction; }
 // (a sound tree never needs that many; a damaged one is left part-repaired).
 // Returns the height of the repaired subtree minus the record's height
 // before (0 or -1 for a difference of two or more, 0 with nothing done for
-// -1..+1).
+// -1..+1).  The subtree's summaries come out right when those below the
+// record were (the record's own is recomputed even when nothing moves).
 template <class LP>
 int rebalance(const LP L, Entry* scratch, Entry* last, Node& root) noexcept {
     const int k = L.balance(root);
     const Side heavy = k > 0 ? Side::Right : Side::Left;
-    if (k >= -1 && k <= 1) return 0;
+    if (k >= -1 && k <= 1) {
+        L.refresh(root);
+        return 0;
+    }
     if (k == 2 || k == -2 || scratch > last) return rotate(L, heavy, root);
     const Side light = opposite(heavy);
     const int s = sign(heavy);
@@ -106,7 +138,10 @@ int rebalance(const LP L, Entry* scratch, Entry* last, Node& root) noexcept {
         if (top == x) break;
         note_rotation(*w++, top, change);
     } while (w <= last && s * L.balance(x) > 1);
-    if (w == scratch) return 0;
+    if (w == scratch) {
+        L.refresh(root);
+        return 0;
+    }
 
     // Climb: c is how much lower the subtree below the current root is than
     // its balance assumed; it is 0 or -1 whenever a level is entered.
@@ -129,6 +164,7 @@ int rebalance(const LP L, Entry* scratch, Entry* last, Node& root) noexcept {
         } else {
             c = noted_change(*w);
         }
+        L.refresh(parent);
         child = parent;
     }
     root = child;
@@ -153,25 +189,37 @@ int rebalance(const LP L, Entry* scratch, Entry* last, Node& root) noexcept {
 // links that change are written: the one to cur and those to rotated roots.
 // An entry without a side ends the retrace there.  Returns the height change
 // of the subtree at base: dir when the change went all the way, else 0.
+// The summaries in cur's subtree must be right; each level climbed is
+// recomputed, and those above where the change ends as far as they change.
 template <int dir, class LP>
 int retrace_one(const LP L, Entry* base, Entry* cur) noexcept {
     bool attach = true;  // cur holds a root its parent does not link to yet
     for (; cur != base; --cur) {
         Entry& parent = cur[-1];
         const int side = parent.Direction;
-        if (!is_step(side)) return 0;
+        if (!is_step(side)) {
+            refresh_above(L, base, cur);
+            return 0;
+        }
         if (attach) L.set_child(parent.Node, side_of(side), cur->Node);
         const int b = L.balance(parent.Node) + dir * side;
         L.set_balance(parent.Node, b);
         attach = false;
-        if (b == (dir > 0 ? side : 0)) continue;  // the parent's height changed too
-        if (b != 2 * dir * side) return 0;        // it kept its height
+        if (b == (dir > 0 ? side : 0)) {  // the parent's height changed too
+            L.refresh(parent.Node);
+            continue;
+        }
+        if (b != 2 * dir * side) {  // it kept its height
+            refresh_path(L, base, &parent);
+            return 0;
+        }
         // Two levels heavier on the growing side, or away from the shrinking
         // one: the rotation takes the parent's subtree back down one level.
         const int lower = rotate(L, b > 0 ? Side::Right : Side::Left, parent.Node);
         attach = true;
         if ((dir > 0) == (lower == -1)) {  // back to its old height
             if (&parent != base) reattach(L, (&parent)[-1], parent.Node);
+            refresh_above(L, base, &parent);
             return 0;
         }
     }
@@ -185,18 +233,27 @@ int retrace_one(const LP L, Entry* base, Entry* cur) noexcept {
 // needs a test, and the loop's exit waits on no load.  lean itself either
 // becomes balanced, or is two levels out and rotated, which takes its
 // subtree back to its old height.  A damaged balance there stops it as well.
+// The new record's summary is computed, and those on the path recomputed.
 template <class LP>
 void grow_below(const LP L, Entry* base, Entry* lean, Entry* top) noexcept {
+    if constexpr (LP::summarised) L.refresh(top->Node);
     if (top == base) return;
     L.set_child(top[-1].Node, side_of(top[-1].Direction), top->Node);
     Entry* p = top - 1;
-    for (; p != lean; --p) L.set_balance(p->Node, p->Direction);
+    for (; p != lean; --p) {
+        L.set_balance(p->Node, p->Direction);
+        L.refresh(p->Node);
+    }
     if (lean < base) return;
     const int b = L.balance(lean->Node) + lean->Direction;
     L.set_balance(lean->Node, b);
-    if (b != 2 * lean->Direction) return;
+    if (b != 2 * lean->Direction) {
+        refresh_path(L, base, lean);
+        return;
+    }
     rotate(L, side_of(lean->Direction), lean->Node);
     if (lean != base) reattach(L, lean[-1], lean->Node);
+    refresh_above(L, base, lean);
 }
 
 // Shrink by several levels: each parent may end up any number of levels out
@@ -207,8 +264,14 @@ void shrink_levels(const LP L, Entry* base, Entry* cur, Entry* last, int c) noex
     for (; cur != base; --cur) {
         Entry& parent = cur[-1];
         reattach(L, parent, cur->Node);
-        if (c == 0) return;
-        if (!is_step(parent.Direction)) continue;
+        if (c == 0) {
+            refresh_path(L, base, &parent);
+            return;
+        }
+        if (!is_step(parent.Direction)) {
+            L.refresh(parent.Node);
+            continue;
+        }
         const int path = sign(side_of(parent.Direction));
         const int old = L.balance(parent.Node);
         L.set_balance(parent.Node, old + path * c);
@@ -218,12 +281,15 @@ void shrink_levels(const LP L, Entry* base, Entry* cur, Entry* last, int c) noex
     }
 }
 
+// The summaries in top's subtree must be right; the retrace leaves every
+// one on the path right.
 template <class LP>
 void retrace(const LP L, Entry* base, Entry* top, Entry* last, int change) noexcept {
     if (change > 0)
         retrace_one<+1>(L, base, top);
     else if (change == 0) {
         if (top != base) reattach(L, top[-1], top->Node);
+        refresh_above(L, base, top);
     } else if (change == -1)
         retrace_one<-1>(L, base, top);
     else
@@ -257,14 +323,22 @@ int climb_from_extreme(const LP L, Side toward, Entry* scratch, Entry* e, int ch
     for (; e != scratch; --e) {
         Entry& up = e[-1];
         if (attach) L.set_child(up.Node, toward, e->Node);
-        if (change == 0) return 0;
+        if (change == 0) {
+            refresh_path(L, scratch, &up);
+            return 0;
+        }
         const int b = L.balance(up.Node) + sign(toward) * change;
         L.set_balance(up.Node, b);
         attach = false;
-        if (b == 1 || b == -1) return 0;
+        if (b == 1 || b == -1) {
+            refresh_path(L, scratch, &up);
+            return 0;
+        }
         if (b == -2 * sign(toward)) {
             change = rotate(L, away, up.Node);
             attach = true;
+        } else {
+            L.refresh(up.Node);
         }
     }
     return change;
@@ -317,6 +391,9 @@ int unlink_path(const LP L, Entry* top, Entry* entry, Entry* last, LinkCopy& lin
     if (entry != top) reattach(L, entry[-1], replacement);
     entry->Direction = sign(from);
     const int change = retrace_one<-1>(L, top, at);
+    // The replacement's own summary is new to its place: when the shrink
+    // ended below it, the climb's refreshes may have stopped short of it.
+    refresh_path(L, top, entry);
     entry->Direction = end;
     links = L.save(replacement);
     return change;

@@ -93,6 +93,7 @@ Node insert(const T& t, const K& key, Make&& make, Settle&& settle) noexcept {
                     *t.root = kept;
                 else
                     reattach(L, e[-1], kept);
+                refresh_path(L, base, e);
                 return kept;
             } else if constexpr (policy == OnEqual::Take) {
                 LinkCopy links = L.save(found);

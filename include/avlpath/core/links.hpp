@@ -2,7 +2,13 @@
 // link, right link and balance.  Every algorithm takes a link policy with
 // this interface:
 //   child(n, side), set_child(n, side, c), children(n),
-//   balance(n), set_balance(n, b), save(n), restore(n, copy).
+//   balance(n), set_balance(n, b), save(n), restore(n, copy),
+//   summarised, refresh(n).
+// A policy may keep a summary in each record, computed from the record and
+// its children's summaries (Summarised below); the algorithms call
+// refresh(n) wherever n's children changed, bottom-up.  The plain policies
+// keep none: their refresh is empty, and every loop that only refreshes is
+// compiled out by `summarised`.
 // Links reads offsets held at run time (the C functions, whose offsets come
 // from the handle); a C++ tree supplies one whose offsets are constants.
 #ifndef AVLPATH_CORE_LINKS_HPP
@@ -87,6 +93,8 @@ public:
         self().set_balance(n, c.Balance);
         return n;
     }
+    static constexpr bool summarised = false;
+    bool refresh(Node) const noexcept { return false; }
 
 private:
     const Self& self() const noexcept { return static_cast<const Self&>(*this); }
@@ -126,6 +134,19 @@ private:
     static Node& field(Node n, Side s) noexcept {
         const std::size_t at = s == Side::Left ? offsetof(Block, Left) : offsetof(Block, Right);
         return *reinterpret_cast<Node*>(reinterpret_cast<char*>(&block(n)) + at);
+    }
+};
+
+// A link policy Base whose records also keep a summary: Summary::refresh(n,
+// left, right) recomputes record n's from its own and its children's (null
+// for none) and returns whether it changed.  A climb that finds a summary
+// unchanged where the shape above did not change stops there.
+template <class Base, class Summary>
+class Summarised : public Base {
+public:
+    static constexpr bool summarised = true;
+    bool refresh(Node n) const noexcept {
+        return Summary::refresh(n, this->child(n, Side::Left), this->child(n, Side::Right));
     }
 };
 

@@ -93,6 +93,8 @@ Cut split_path(const T& t, Entry* base, Entry* end) noexcept {
         if (deficit != 0) {
             L.set_balance(n, b + sign(path) * deficit);
             deficit = rebalance(L, e + 1, last, piece) - (b == sign(path) ? 1 : 0);
+        } else {
+            L.refresh(n);
         }
         if (e == base) return cut;
     }
@@ -316,6 +318,8 @@ Node del_path(const T& t, Entry* start, Entry* end, Side doomed, int& deficit, K
             if (deficit < 0) {
                 L.set_balance(n, b + into_doomed * deficit);
                 deficit = rebalance(L, e, last, e->Node) - (b == into_doomed ? 1 : 0);
+            } else {
+                L.refresh(n);
             }
             kept = e->Node;
         }

@@ -40,6 +40,7 @@ void free_at(const T& t, Entry* e, Free&& free) noexcept {
     if (e->Node == nullptr) {
         unlink_at(t, e, links);
     } else {
+        t.links.refresh(e->Node);
         retrace(t.links, t.base, e, t.last, 0);
         *t.root = t.base->Node;
     }
@@ -65,6 +66,8 @@ void free_extreme(const T& t, Side toward, Free&& free) noexcept {
     if (e->Node == nullptr) {
         e->Node = child;
         change = -1;
+    } else {
+        L.refresh(e->Node);
     }
     climb_from_extreme(L, toward, t.base, e, change);
     *t.root = t.base->Node;

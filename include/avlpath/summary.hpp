@@ -1,0 +1,93 @@
+// Subtree summaries for avlpath::tree: a value kept in every record that
+// folds its whole subtree, recomputed by the tree wherever the shape
+// changes.
+//
+//   struct item { avlpath::links hook; int key; std::size_t size; };
+//   avlpath::tree<item, &item::hook, key_of, std::less<>,
+//                 avlpath::summary<&item::size, avlpath::subtree_size>> t;
+//
+// A summary names the record's member that holds it and a Monoid: two
+// static functions, of(record) (the record alone) and combine(a, b) (the
+// records of a, then those of b), where combine is associative.  The
+// record's summary is combine(combine(left's, of(record)), right's), with
+// an absent child left out; the value type must compare with ==, so that
+// a recomputation that changes nothing stops the climb.
+#ifndef AVLPATH_SUMMARY_HPP
+#define AVLPATH_SUMMARY_HPP
+
+#include <cstddef>
+#include <utility>
+
+#include "avlpath/core/links.hpp"
+
+namespace avlpath {
+
+/// @defgroup cxx_summary C++ subtree summaries
+/// What an avlpath::tree keeps per record beyond its links.
+/// @{
+
+/// No summary: the tree keeps nothing beyond its links (the default).
+struct no_summary {};
+
+/// The record count of each subtree, in a std::size_t member: size() in
+/// O(1), nth, rank, count over any key range, cut_at and erase_nth by index.
+struct subtree_size {
+    /// A record alone counts one.
+    template <class R>
+    static std::size_t of(const R&) noexcept { return 1; }
+    /// The count of both runs.
+    static std::size_t combine(std::size_t a, std::size_t b) noexcept { return a + b; }
+};
+
+/// The largest interval end in each subtree, for records holding a closed
+/// interval whose low end is the tree's key and whose high end HighOf (a
+/// noexcept function object taking the record) gives: the overlap queries
+/// first_overlap and overlaps.
+template <class HighOf>
+struct interval_max {
+    /// A record's own high end.
+    template <class R>
+    static auto of(const R& r) noexcept { return HighOf()(r); }
+    /// The larger end.
+    template <class V>
+    static V combine(const V& a, const V& b) noexcept { return a < b ? b : a; }
+};
+
+namespace detail {
+
+template <class M> struct member_pointer;
+template <class C, class V> struct member_pointer<V C::*> {
+    using record = C;
+    using value = V;
+};
+
+}  // namespace detail
+
+/// A tree's Summary: the record's member Slot (&T::member) holds the fold
+/// of its subtree under Monoid.
+template <auto Slot, class Monoid>
+struct summary {
+    using record_type = typename detail::member_pointer<decltype(Slot)>::record;  ///< The record type.
+    using value_type = typename detail::member_pointer<decltype(Slot)>::value;    ///< The member's type.
+    using monoid = Monoid;                                                        ///< The fold.
+
+    /// The summary record n holds.
+    static value_type& of(core::Node n) noexcept { return static_cast<record_type*>(n)->*Slot; }
+    /// The summary of record n from its own and its children's (null: none);
+    /// true when it changed.
+    static bool refresh(core::Node n, core::Node left, core::Node right) noexcept {
+        value_type v = Monoid::of(*static_cast<const record_type*>(n));
+        if (left != nullptr) v = Monoid::combine(of(left), v);
+        if (right != nullptr) v = Monoid::combine(v, of(right));
+        value_type& kept = of(n);
+        if (kept == v) return false;
+        kept = std::move(v);
+        return true;
+    }
+};
+
+/// @}
+
+}  // namespace avlpath
+
+#endif
