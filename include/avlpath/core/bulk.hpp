@@ -61,6 +61,7 @@ Node neighbour_of_place(const T& t, const Entry* e, Side toward) noexcept {
 // the stack's end (a damaged tree) is left as it is.
 template <class T>
 void link_at(const T& t, Entry* e, Node record) noexcept {
+    t.links.refresh(record);
     if (e->Node == nullptr) {
         *t.root = record;
         return;
@@ -98,6 +99,7 @@ Part build_balanced(const LP L, std::size_t n, Next& next) noexcept {
     L.set_child(middle, Side::Left, left.root);
     L.set_child(middle, Side::Right, right.root);
     L.set_balance(middle, right.height - left.height);
+    L.refresh(middle);
     return {middle, right.height + 1};
 }
 

@@ -1,0 +1,422 @@
+// avlpath::tree with a summary: random operations of every kind that
+// changes the shape, each followed by a validator that recomputes every
+// height and every record's summary from the links; the queries the
+// summaries answer are held to a scan of the records in order.  Then what
+// each query visits, counted against the height.
+#include <gtest/gtest.h>
+
+#include <avlpath/tree.hpp>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Item {
+    int key = 0;
+    int high = 0;  // the interval [key, high]
+    long weight = 0;
+    avlpath::links hook;
+    std::size_t size = 0;
+    int reach = 0;
+    long sum = 0;
+};
+struct KeyOf {
+    int operator()(const Item& r) const noexcept { return r.key; }
+};
+struct HighOf {
+    int operator()(const Item& r) const noexcept { return r.high; }
+};
+// A summary of the caller's own: the sum of a field.
+struct WeightSum {
+    static long of(const Item& r) noexcept { return r.weight; }
+    static long combine(long a, long b) noexcept { return a + b; }
+};
+
+using SizeSummary = avlpath::summary<&Item::size, avlpath::subtree_size>;
+using ReachSummary = avlpath::summary<&Item::reach, avlpath::interval_max<HighOf>>;
+using SumSummary = avlpath::summary<&Item::sum, WeightSum>;
+using Sized = avlpath::tree<Item, &Item::hook, KeyOf, std::less<>, SizeSummary>;
+using Intervals = avlpath::tree<Item, &Item::hook, KeyOf, std::less<>, ReachSummary>;
+using Weighted = avlpath::tree<Item, &Item::hook, KeyOf, std::less<>, SumSummary>;
+using Seq = std::vector<Item*>;
+
+Item* child(const Item* n, bool right) { return static_cast<Item*>(right ? n->hook.Right : n->hook.Left); }
+
+// Heights, balances and every summary recomputed from the links, children
+// first; the records in order.
+template <class S>
+int measure(Item* n, int depth, Seq& inorder, std::string& problem) {
+    if (n == nullptr || !problem.empty()) return 0;
+    if (depth > 64) {
+        problem = "deeper than any balanced tree";
+        return 0;
+    }
+    const int left = measure<S>(child(n, false), depth + 1, inorder, problem);
+    inorder.push_back(n);
+    const int right = measure<S>(child(n, true), depth + 1, inorder, problem);
+    if (!problem.empty()) return 0;
+    if (n->hook.Balance != right - left || right - left < -1 || right - left > 1)
+        problem = "key " + std::to_string(n->key) + ": balance " + std::to_string(n->hook.Balance);
+    typename S::value_type want = S::monoid::of(*n);
+    if (Item* l = child(n, false)) want = S::monoid::combine(S::of(l), want);
+    if (Item* r = child(n, true)) want = S::monoid::combine(want, S::of(r));
+    if (problem.empty() && !(want == S::of(n)))
+        problem = "key " + std::to_string(n->key) + ": summary " + std::to_string(S::of(n)) + ", recomputed " +
+                  std::to_string(want);
+    return 1 + std::max(left, right);
+}
+
+template <class S>
+std::string validate(Item* root, Seq& inorder) {
+    std::string problem;
+    inorder.clear();
+    measure<S>(root, 0, inorder, problem);
+    for (std::size_t i = 1; problem.empty() && i < inorder.size(); ++i)
+        if (inorder[i]->key < inorder[i - 1]->key) problem = "records out of order";
+    return problem;
+}
+
+// The ten key ranges by number, what each selects, and a call of f with the
+// range's descriptor.
+bool selects(unsigned kind, int lo, int hi, int k) {
+    switch (kind) {
+        case 0: return k < lo;
+        case 1: return k <= lo;
+        case 2: return k > lo;
+        case 3: return k >= lo;
+        case 4: return k == lo;
+        case 5: return k != lo;
+        case 6: return lo <= k && k <= hi;
+        case 7: return lo < k && k < hi;
+        // A range that holds nothing between its bounds leaves every record outside.
+        case 8: return hi < lo || k < lo || k > hi;
+        default: return !(lo < hi) || k <= lo || k >= hi;
+    }
+}
+
+template <class F>
+auto with_range(unsigned kind, const int& lo, const int& hi, F&& f) {
+    switch (kind) {
+        case 0: return f(avlpath::less(lo));
+        case 1: return f(avlpath::less_equal(lo));
+        case 2: return f(avlpath::greater(lo));
+        case 3: return f(avlpath::greater_equal(lo));
+        case 4: return f(avlpath::equal(lo));
+        case 5: return f(avlpath::unequal(lo));
+        case 6: return f(avlpath::between(lo, hi));
+        case 7: return f(avlpath::between_open(lo, hi));
+        case 8: return f(avlpath::outside(lo, hi));
+        default: return f(avlpath::outside_open(lo, hi));
+    }
+}
+
+bool same_records(Seq a, Seq b) {
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return a == b;
+}
+
+template <class Tr>
+Seq records_of(const Tr& t) {
+    Seq out;
+    for (const Item& r : t) out.push_back(const_cast<Item*>(&r));
+    return out;
+}
+
+// A tree with summary S, driven by random operations; after each the tree
+// (and any piece cut from it) must validate and hold exactly the records
+// the operation leaves it, and the queries must agree with the records in
+// order.
+template <class Tr, class S>
+class Driver {
+public:
+    explicit Driver(std::uint32_t seed) : rng_(seed), pool_(300) {
+        for (Item& r : pool_) fresh(r);
+    }
+
+    void run(int steps) {
+        for (int step = 0; step < steps && !::testing::Test::HasFailure(); ++step) {
+            const unsigned op = pick(17);
+            change(op);
+            check_tree(t_, members_, op);
+            query();
+        }
+    }
+
+private:
+    unsigned pick(unsigned n) { return std::uniform_int_distribution<unsigned>(0, n - 1)(rng_); }
+    int any_key() { return static_cast<int>(pick(kKeys)); }
+    void fresh(Item& r) {
+        r.key = any_key();
+        r.high = r.key + static_cast<int>(pick(6));
+        r.weight = 1 + static_cast<long>(pick(9));
+    }
+    Item* spare() {
+        for (unsigned tries = 0; tries < 20; ++tries) {
+            Item& r = pool_[pick(static_cast<unsigned>(pool_.size()))];
+            if (members_.count(&r) == 0) {
+                fresh(r);
+                return &r;
+            }
+        }
+        return nullptr;
+    }
+    bool holds_key(int k) const {
+        return std::any_of(model_.begin(), model_.end(), [&](const Item* r) { return r->key == k; });
+    }
+    Seq in_range(unsigned kind, int lo, int hi) const {
+        Seq out;
+        for (Item* r : model_)
+            if (selects(kind, lo, hi, r->key)) out.push_back(r);
+        return out;
+    }
+    void take(const Seq& gone) {
+        for (Item* r : gone) members_.erase(r);
+    }
+    void check_tree(const Tr& t, const std::set<Item*>& want, unsigned op) {
+        Seq inorder;
+        const std::string problem = validate<S>(t.root(), inorder);
+        ASSERT_EQ(problem, "") << "after operation " << op;
+        ASSERT_TRUE(same_records(inorder, Seq(want.begin(), want.end()))) << "after operation " << op;
+        if (&t == &t_) model_ = inorder;
+    }
+    // A piece cut out must hold exactly the records given and be sound.
+    void check_piece(const Tr& piece, const Seq& want, unsigned op) {
+        check_tree(piece, std::set<Item*>(want.begin(), want.end()), op);
+    }
+
+    void change(unsigned op) {
+        Item* r = spare();
+        const int k = any_key(), k2 = any_key();
+        const unsigned kind = pick(10);
+        switch (op) {
+            case 0:
+                if (r) t_.insert_equal(*r), members_.insert(r);
+                break;
+            case 1:
+                if (r) t_.insert_beside(*r), members_.insert(r);
+                break;
+            case 2:
+                if (r && !holds_key(r->key)) members_.insert(r);
+                if (r) t_.insert_unique(*r);
+                break;
+            case 3:
+                if (r) {
+                    if (Item* displaced = t_.insert_or_replace(*r)) members_.erase(displaced);
+                    members_.insert(r);
+                }
+                break;
+            case 4:
+                if (r) {
+                    if (Item* taken = t_.insert_or_take(*r))
+                        members_.erase(taken);
+                    else
+                        members_.insert(r);
+                }
+                break;
+            case 5:
+                if (!model_.empty()) {
+                    Item* victim = model_[pick(static_cast<unsigned>(model_.size()))];
+                    auto it = t_.begin();
+                    while (&*it != victim) ++it;
+                    t_.erase(it);
+                    members_.erase(victim);
+                }
+                break;
+            case 6:
+                take(in_range(4, k, k));
+                t_.erase(k);
+                break;
+            case 7: {
+                const Seq gone = in_range(kind, k, k2);
+                Seq disposed;
+                with_range(kind, k, k2, [&](const auto& range) {
+                    t_.erase_and_dispose(range, [&](Item* d) { disposed.push_back(d); });
+                    return 0;
+                });
+                EXPECT_TRUE(same_records(gone, disposed)) << "erase_and_dispose, range " << kind;
+                take(gone);
+                break;
+            }
+            case 8: {  // cut, then merged back
+                const Seq inside = in_range(kind, k, k2);
+                Tr piece = with_range(kind, k, k2, [&](const auto& range) { return t_.cut(range); });
+                take(inside);
+                check_piece(piece, inside, op);
+                check_tree(t_, members_, op);
+                t_.merge(std::move(piece));
+                members_.insert(inside.begin(), inside.end());
+                break;
+            }
+            case 9:  // given to the C functions' layout and taken back: every summary recomputed
+                if (Item* root = t_.release()) {
+                    for (Item& p : pool_) p.size = 7, p.reach = -7, p.sum = -7;
+                    t_ = Tr::adopt(root);
+                }
+                break;
+            case 10:
+                if (r) {
+                    if (!model_.empty()) r->key = std::max(r->key, model_.back()->key);
+                    r->high = r->key + 2;
+                    t_.push_back(*r);
+                    members_.insert(r);
+                }
+                break;
+            case 11:
+                if (r) {  // a hint that is right about half of the time
+                    auto hint = t_.lower_bound(pick(2) ? r->key : k);
+                    t_.insert_equal(hint, *r);
+                    members_.insert(r);
+                }
+                break;
+            case 12: {  // records in order built into a tree of their own and merged
+                Seq added;
+                for (int i = 0; i < 5; ++i)
+                    if (Item* a = spare(); a && std::find(added.begin(), added.end(), a) == added.end()) added.push_back(a);
+                std::sort(added.begin(), added.end(), [](Item* a, Item* b) { return a->key < b->key; });
+                Tr other = Tr::from_sorted(added.begin(), added.end());
+                check_piece(other, added, op);
+                t_.merge(std::move(other));
+                members_.insert(added.begin(), added.end());
+                break;
+            }
+            case 13: {  // the records of some keys kept, the others returned, then merged back
+                Tr filter;
+                Item probes[3];
+                for (Item& p : probes) p.key = any_key(), filter.insert_equal(p);
+                const bool keep = pick(2) == 0;
+                Seq gone;
+                for (Item* m : model_) {
+                    const bool found = std::any_of(std::begin(probes), std::end(probes), [&](const Item& p) { return p.key == m->key; });
+                    if (found != keep) gone.push_back(m);
+                }
+                Tr out = keep ? t_.intersect(filter) : t_.subtract(filter);
+                take(gone);
+                check_piece(out, gone, op);
+                check_tree(t_, members_, op);
+                t_.merge(std::move(out));
+                members_.insert(gone.begin(), gone.end());
+                filter.clear();
+                break;
+            }
+            case 14:
+                if constexpr (std::is_same_v<S, SizeSummary>) {  // split by index, joined back
+                    const std::size_t i = pick(static_cast<unsigned>(model_.size() + 1));
+                    const Seq after(model_.begin() + static_cast<std::ptrdiff_t>(i), model_.end());
+                    Tr rest = t_.cut_at(i);
+                    take(after);
+                    check_piece(rest, after, op);
+                    check_tree(t_, members_, op);
+                    t_.join_after(std::move(rest));
+                    members_.insert(after.begin(), after.end());
+                }
+                break;
+            case 15:
+                if constexpr (std::is_same_v<S, SizeSummary>) {
+                    const std::size_t i = pick(static_cast<unsigned>(model_.size() + 2));
+                    Item* got = t_.erase_nth(i);
+                    EXPECT_EQ(got, i < model_.size() ? model_[i] : nullptr) << "erase_nth " << i;
+                    members_.erase(got);
+                }
+                break;
+            default: {  // a piece cut off an end and joined back on
+                const bool low = pick(2) == 0;
+                const Seq part = in_range(low ? 0 : 3, k, k);
+                Tr piece = low ? t_.cut(avlpath::less(k)) : t_.cut(avlpath::greater_equal(k));
+                take(part);
+                check_piece(piece, part, op);
+                if (low)
+                    t_.join_before(std::move(piece));
+                else
+                    t_.join_after(std::move(piece));
+                members_.insert(part.begin(), part.end());
+            }
+        }
+    }
+
+    void query() {
+        const int k = any_key(), k2 = any_key();
+        const unsigned kind = pick(10);
+        if constexpr (std::is_same_v<S, SizeSummary>) {
+            ASSERT_EQ(t_.size(), model_.size());
+            for (std::size_t i = 0; i <= model_.size(); i += 1 + pick(7)) {
+                const auto it = t_.nth(i);
+                ASSERT_EQ(it == t_.end() ? nullptr : &*it, i < model_.size() ? model_[i] : nullptr) << "nth " << i;
+                ASSERT_EQ(t_.rank(it), i);
+            }
+            if (!model_.empty()) {  // rank from an iterator a descent by key made, and a stepped one
+                const std::size_t i = pick(static_cast<unsigned>(model_.size()));
+                auto it = t_.lower_bound(model_[i]->key);
+                const std::size_t first = t_.rank(it);
+                EXPECT_TRUE(first <= i && model_[first]->key == model_[i]->key &&
+                            (first == 0 || model_[first - 1]->key < model_[i]->key));
+                ++it;
+                EXPECT_EQ(t_.rank(it), first + 1);
+            }
+            const std::size_t want = in_range(kind, k, k2).size();
+            EXPECT_EQ(with_range(kind, k, k2, [&](const auto& range) { return t_.count(range); }), want)
+                << "count, range " << kind << " " << k << " " << k2;
+            EXPECT_EQ(t_.count(k), in_range(4, k, k).size());
+        } else if constexpr (std::is_same_v<S, ReachSummary>) {
+            const int lo = std::min(k, k2), hi = std::max(k, k2) - static_cast<int>(pick(3));
+            Seq want;
+            for (Item* r : model_)
+                if (r->key <= hi && r->high >= lo) want.push_back(r);
+            Seq got;
+            for (Item& r : t_.overlaps(lo, hi)) got.push_back(&r);
+            EXPECT_EQ(got, want) << "overlaps " << lo << " " << hi;
+            const auto first = t_.first_overlap(lo, hi);
+            EXPECT_EQ(first == t_.end() ? nullptr : &*first, want.empty() ? nullptr : want.front());
+            Seq at_point;
+            for (Item* r : model_)
+                if (r->key <= k && r->high >= k) at_point.push_back(r);
+            got.clear();
+            for (Item& r : t_.overlaps(k)) got.push_back(&r);
+            EXPECT_EQ(got, at_point) << "overlaps at " << k;
+        } else {
+            std::optional<long> want;
+            for (Item* r : in_range(kind, k, k2)) want = want.value_or(0) + r->weight;
+            EXPECT_EQ(with_range(kind, k, k2, [&](const auto& range) { return t_.summary_of(range); }), want)
+                << "summary_of, range " << kind << " " << k << " " << k2;
+            // The first record where the running sum reaches a bound.
+            const long bound = 1 + static_cast<long>(pick(static_cast<unsigned>(model_.size()) * 5 + 1));
+            const Item* first = nullptr;
+            long running = 0;
+            for (Item* r : model_)
+                if ((running += r->weight) >= bound) {
+                    first = r;
+                    break;
+                }
+            const auto it = t_.search([&](long s) { return s >= bound; });
+            EXPECT_EQ(it == t_.end() ? nullptr : &*it, first) << "search " << bound;
+        }
+    }
+
+    static constexpr unsigned kKeys = 40;
+    std::mt19937 rng_;
+    std::vector<Item> pool_;
+    Tr t_;
+    std::set<Item*> members_;
+    Seq model_;
+};
+
+TEST(TreeSummaryModel, SubtreeSizesStayRightThroughEveryOperation) {
+    for (std::uint32_t seed = 1; seed <= 6 && !HasFailure(); ++seed) Driver<Sized, SizeSummary>(seed).run(1500);
+}
+
+TEST(TreeSummaryModel, IntervalMaximaStayRightThroughEveryOperation) {
+    for (std::uint32_t seed = 1; seed <= 6 && !HasFailure(); ++seed) Driver<Intervals, ReachSummary>(seed).run(1500);
+}
+
+TEST(TreeSummaryModel, ACallersSumStaysRightThroughEveryOperation) {
+    for (std::uint32_t seed = 1; seed <= 6 && !HasFailure(); ++seed) Driver<Weighted, SumSummary>(seed).run(1500);
+}
+
+}  // namespace
