@@ -89,12 +89,11 @@ Cut split_path(const T& t, Entry* base, Entry* end) noexcept {
         int& deficit = cut.deficit[ix(keep)];
         L.set_child(n, path, piece);
         piece = n;
+        if constexpr (decltype(L)::summarised) L.refresh(n);
         cut.deficit[ix(path)] -= b == sign(keep) ? 2 : 1;
         if (deficit != 0) {
             L.set_balance(n, b + sign(path) * deficit);
             deficit = rebalance(L, e + 1, last, piece) - (b == sign(path) ? 1 : 0);
-        } else {
-            L.refresh(n);
         }
         if (e == base) return cut;
     }
@@ -315,11 +314,10 @@ Node del_path(const T& t, Entry* start, Entry* end, Side doomed, int& deficit, K
             kill(n);
         } else if (dir == into_doomed) {
             L.set_child(n, doomed, kept);
+            if constexpr (decltype(L)::summarised) L.refresh(n);
             if (deficit < 0) {
                 L.set_balance(n, b + into_doomed * deficit);
                 deficit = rebalance(L, e, last, e->Node) - (b == into_doomed ? 1 : 0);
-            } else {
-                L.refresh(n);
             }
             kept = e->Node;
         }
