@@ -108,7 +108,7 @@ TEST(Measures, DamagedBalances) {
 
 // Links that the balances do not describe: a chain much deeper than any
 // tree the stack is sized for, and a cycle.  Every measure must end, and
-// nothing may be written past the handle's stack (ASan sees the block's end).
+// nothing may be written past the handle's stack (its canaries hold).
 TEST(Measures, ShapesDeeperThanTheStackStayInside) {
     Tree t(fixture::kLayouts[1]);
     const avl::Links L = t.links();
@@ -135,7 +135,7 @@ TEST(Measures, ShapesDeeperThanTheStackStayInside) {
     AVL_MaxDeepth(t.h);
     AVL_MinDeepth(t.h);
     EXPECT_LE(AVL_CountNode(t.h), 3u * 200u);
-    EXPECT_EQ(t.h->Stack[-1].Direction, -2);
+    EXPECT_EQ(t.stack_problem(), "");
     fixture::reports.clear();
 }
 
@@ -164,7 +164,7 @@ TEST(Measures, CountNodeOnDeepShapesAndCycles) {
     // A cycle through the whole chain: the count ends near its length.
     L.set_child(chain[0], Side::Right, chain.back());
     EXPECT_LE(AVL_CountNode(t.h), 3u * 100u);
-    EXPECT_EQ(t.h->Stack[-1].Direction, -2);
+    EXPECT_EQ(t.stack_problem(), "");
 }
 
 TEST(Measures, OnlyMaxDeepthKeepsAPosition) {
@@ -195,5 +195,5 @@ TEST(Measures, MinDeepthEndsOnLinksWithoutAnEmptyPlace) {
     t.h->Root = a;
     AVL_MinDeepth(t.h);
     EXPECT_LE(AVL_CountNode(t.h), 10u);
-    EXPECT_EQ(t.h->Stack[-1].Direction, -2);
+    EXPECT_EQ(t.stack_problem(), "");
 }

@@ -292,7 +292,7 @@ TEST(Delete, PathEntriesWithoutADirectionAreReported) {
 
 // A damaged comb, each record with a leaf on the left and the rest on the
 // right, 200 levels deep: the work stack would need a slot per level.  The
-// deletion ends and stays inside the path stack (the sanitizers watch it).
+// deletion ends and stays inside the path stack (its canaries hold).
 TEST(Delete, DeepDamagedTreeStaysInsideTheStack) {
     Tree t(fixture::kLayouts[0]);
     const avl::Links L = t.links();
@@ -309,6 +309,7 @@ TEST(Delete, DeepDamagedTreeStaysInsideTheStack) {
     AVL_DelTree(t.h, &log);
     EXPECT_EQ(t.h->Root, nullptr);
     EXPECT_LE(log.second.size(), 400u);
+    EXPECT_EQ(t.stack_problem(), "");
 }
 
 }  // namespace

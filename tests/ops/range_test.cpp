@@ -176,6 +176,7 @@ TEST(SplitJoin, JoinOfEmptyPiecesGivesMinusTheOldHeight) {
         EXPECT_EQ(change, -(1 + std::max(hs[0], hs[1]))) << hs[0] << ", " << hs[1];
         EXPECT_EQ(e->Node, nullptr);
     }
+    EXPECT_EQ(t.stack_problem(), "");
 }
 
 TEST(SplitJoin, JoinTakesTheMiddleFromTheNonEmptyPiece) {
@@ -190,6 +191,7 @@ TEST(SplitJoin, JoinTakesTheMiddleFromTheNonEmptyPiece) {
         EXPECT_EQ(keys(t, joined), (std::vector<int>{10, 11, 12, 13, 14, 15, 16}));
         EXPECT_EQ(fixture::validate(t, joined).height, 3);
         EXPECT_EQ(change, 3 - 5);  // against the removed record's old height, 5
+        EXPECT_EQ(t.stack_problem(), "");
     }
 }
 
@@ -211,6 +213,7 @@ TEST(SplitJoin, DamagedStatesAreReported) {
     AVL_JoinPfad(t.h, t.h->Stack, &pieces, left, right);
     EXPECT_EQ(fixture::reports, (std::vector<fixture::Report>{{116, 20}}));
     EXPECT_EQ(keys(t, t.h->Stack->Node), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(t.stack_problem(), "");
 }
 
 // The gap descents through a subtree from any entry: the entries before
@@ -248,6 +251,7 @@ TEST(SplitJoin, GapDescentsThroughASubtree) {
         EXPECT_EQ(t.h->Stack[0].Direction, +1);
         EXPECT_EQ(AVL_MakeSubLess(t.h, start, nullptr, &key), start);
         EXPECT_EQ(start->Node, nullptr);
+        EXPECT_EQ(t.stack_problem(), "");
     }
 }
 
@@ -426,11 +430,17 @@ TEST(Damaged, RangeOperationsEndInsideTheStack) {
                 int k1 = static_cast<int>(rng() % 130), k2 = static_cast<int>(rng() % 130);
                 if (extra == 2) {
                     AVL_DelBetweenEqualEqual(t.h, &k1, &k2, nullptr);
+                    EXPECT_EQ(t.stack_problem(), "");
                     AVL_DelOutsideLessGreater(t.h, &k1, &k2, nullptr);
+                    EXPECT_EQ(t.stack_problem(), "");
                     continue;
                 }
                 Node taken = static_cast<Node>(op.run(t.h, &k1, &k2));
-                if (extra == 1) AVL_ConcatLess(t.h, taken);
+                EXPECT_EQ(t.stack_problem(), "");
+                if (extra == 1) {
+                    AVL_ConcatLess(t.h, taken);
+                    EXPECT_EQ(t.stack_problem(), "");
+                }
             }
         }
     }

@@ -73,7 +73,7 @@ void expect_sound(const Tree& t, const std::vector<Node>& expected) {
     EXPECT_EQ(v.inorder, expected);
     EXPECT_EQ(AVL_CheckBalance(t.h), 1);
     EXPECT_EQ(t.h->Stack[-1].Node, nullptr);
-    EXPECT_EQ(t.h->Stack[-1].Direction, -2) << "the sentinel was overwritten";
+    EXPECT_EQ(t.stack_problem(), "");
 }
 
 void insert_all(Tree& t, const std::vector<int>& keys) {
@@ -475,7 +475,7 @@ TEST(RemovePath, RecordOnTheStacksLastEntryStaysWhereItIs) {
     const AVL_LinkRecord after = L.save(at);
     EXPECT_EQ(after.Left, before.Left);
     EXPECT_EQ(after.Right, before.Right);
-    EXPECT_EQ(t.h->Stack[-1].Direction, -2);
+    EXPECT_EQ(t.stack_problem(), "");
     fixture::reports.clear();
 }
 
