@@ -2,7 +2,10 @@
 // differences) and the repair of any height difference on built trees.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <random>
+#include <vector>
 
 #include "balance/balance.hpp"
 #include "support/tree_fixture.hpp"
@@ -13,70 +16,118 @@ using avl::Node;
 using avl::Side;
 using fixture::Tree;
 
-struct RotationRow {
-    int b, c;                 // B's and C's balance (C only for a double rotation)
-    int a_after, b_after;     // A's new balance relative to k, B's new balance
-    int c_after;              // C's new balance; 9: unchanged; 8: 0 when A's is negative, else unchanged
-    int result;
-};
+// The height of the subtree at n, from the links alone.
+int height(const avl::Links& L, Node n) {
+    return n == nullptr ? 0 : 1 + std::max(height(L, L.child(n, Side::Left)), height(L, L.child(n, Side::Right)));
+}
 
-// Left rotation rows; the right ones are their mirror.
-const RotationRow kRows[] = {
-    {+1, 0, -2, 0, 9, -1},  {0, 0, -1, -1, 9, 0},   {-1, +1, -3, 0, 8, -1},
-    {-1, 0, -2, 0, 9, -1},  {-1, -1, -2, +1, 0, -1}, {+2, 0, 0, +2, 9, 0},
-};
+// Whether every balance in the subtree at n is its height difference, of
+// any size: a rotation with k above 2 leaves A still leaning.
+bool balances_match(const avl::Links& L, Node n) {
+    if (n == nullptr) return true;
+    const Node l = L.child(n, Side::Left), r = L.child(n, Side::Right);
+    return L.balance(n) == height(L, r) - height(L, l) && balances_match(L, l) && balances_match(L, r);
+}
 
-// Record A with balance k, right child B with the row's balance, and (for a
-// double rotation) B's left child C; the subtrees are left out, since a
-// rotation reads only these balances and links.
+// Every row of both rotation tables, on real subtrees: A leans k levels to
+// the heavy side, where its child B has balance b, and for a double
+// rotation B's inner child C has balance c.  Each subtree is a random
+// balanced tree of the height the row gives it, so the rotation's new
+// balances and its height change are checked against heights recomputed
+// from the links, not against the rule the code follows.
 TEST(Rotate, EveryRowOfBothTablesForAnyK) {
+    struct Row {
+        int b, c;  // B's and C's balance towards the heavy side (c only when b is -1)
+    };
+    const Row rows[] = {{+1, 0}, {0, 0}, {-1, +1}, {-1, 0}, {-1, -1}};
+    std::mt19937 rng(2);
     for (int k = 2; k <= 5; ++k) {
-        for (const RotationRow& row : kRows) {
+        for (const Row& row : rows) {
             for (Side heavy : {Side::Right, Side::Left}) {
-                const int s = avl::sign(heavy);
-                Tree t(fixture::kLayouts[2]);
+                const char* where = heavy == Side::Right ? "left" : "right";
+                SCOPED_TRACE(testing::Message() << "rotate " << where << " k=" << k << " B=" << row.b << " C=" << row.c);
+                const Side light = avl::opposite(heavy);
+                Tree t(fixture::kLayouts[k % 3]);
                 const avl::Links L = t.links();
-                Node a = t.records.make(1), b = t.records.make(2), c = t.records.make(3);
-                Node x = t.records.make(4), y = t.records.make(5), z = t.records.make(6);
-                L.set_balance(a, s * k);
-                L.set_balance(b, s * row.b);
-                L.set_balance(c, s * row.c);
-                L.set_child(a, avl::opposite(heavy), x);
-                L.set_child(a, heavy, b);
+                // Heights: x below A on the light side; B's subtree k higher.
+                const int hx = 2, hb = hx + k;
+                const bool twice = row.b == -1;
+                const int h_outer = row.b >= 0 ? hb - 1 : hb - 2;  // z, B's child on the heavy side
+                const int h_inner = row.b > 0 ? hb - 2 : hb - 1;   // y or C
+                // Built in key order from the light side, so the in-order
+                // sequence is known: x A (y | c1 C c2) B z.
+                const bool ascending = heavy == Side::Right;
+                Node x = nullptr, y = nullptr, c1 = nullptr, c2 = nullptr, z = nullptr;
+                Node a = nullptr, b = nullptr, c = nullptr;
+                int next = 0;
+                auto grow = [&](int h) { return fixture::build_random(t, h, next, rng); };
+                auto one = [&] { return t.records.make(next++); };
+                // C's children: the taller one on C's heavy side when c leans.
+                const int h_c_heavy = h_inner - 1, h_c_light = row.c == 0 ? h_inner - 1 : h_inner - 2;
+                const int h_c1 = row.c > 0 ? h_c_light : h_c_heavy;  // c1 on the light side of C
+                const int h_c2 = row.c > 0 ? h_c_heavy : h_c_light;
+                if (ascending) {
+                    x = grow(hx), a = one();
+                    if (twice) c1 = grow(h_c1), c = one(), c2 = grow(h_c2);
+                    else y = grow(h_inner);
+                    b = one(), z = grow(h_outer);
+                } else {  // the mirror, built from the heavy side's far end
+                    z = grow(h_outer), b = one();
+                    if (twice) c2 = grow(h_c2), c = one(), c1 = grow(h_c1);
+                    else y = grow(h_inner);
+                    a = one(), x = grow(hx);
+                }
+                if (twice) {
+                    L.set_child(c, light, c1);
+                    L.set_child(c, heavy, c2);
+                    L.set_balance(c, avl::sign(heavy) * (h_c2 - h_c1));
+                }
+                L.set_child(b, light, twice ? c : y);
                 L.set_child(b, heavy, z);
-                L.set_child(b, avl::opposite(heavy), row.b == -1 ? c : y);
+                L.set_balance(b, avl::sign(heavy) * row.b);
+                L.set_child(a, light, x);
+                L.set_child(a, heavy, b);
+                L.set_balance(a, avl::sign(heavy) * k);
+                ASSERT_TRUE(balances_match(L, a));
+                const int before = height(L, a);
+
                 Node root = a, node = a;
                 const int result = heavy == Side::Right ? AVL_RotateLeft(t.h, &root, &node)
                                                         : AVL_RotateRight(t.h, &root, &node);
-                const char* where = heavy == Side::Right ? "left" : "right";
-                SCOPED_TRACE(testing::Message() << "rotate " << where << " k=" << k << " B=" << row.b << " C=" << row.c);
-                EXPECT_EQ(result, row.result);
                 EXPECT_EQ(root, node);
-                if (row.b == +2) {  // no rotation
-                    EXPECT_EQ(root, a);
-                    EXPECT_EQ(L.balance(a), s * k);
-                    continue;
-                }
-                const bool twice = row.b == -1;
                 EXPECT_EQ(root, twice ? c : b);
-                EXPECT_EQ(L.balance(a), s * (k + row.a_after));
-                EXPECT_EQ(L.balance(b), s * row.b_after);
-                const int c_expected = row.c_after == 9                                   ? row.c
-                                       : row.c_after == 8 ? (k + row.a_after < 0 ? 0 : row.c)
-                                                          : row.c_after;
-                if (twice) {
-                    EXPECT_EQ(L.balance(c), s * c_expected);
-                }
-                // Links: A keeps x; B keeps z; the in-order sequence x A (..) B z stays.
-                EXPECT_EQ(L.child(a, avl::opposite(heavy)), x);
-                EXPECT_EQ(L.child(b, heavy), z);
-                EXPECT_EQ(L.child(root, avl::opposite(heavy)), a);
-                if (twice) {
-                    EXPECT_EQ(L.child(root, heavy), b);
-                }
+                EXPECT_TRUE(balances_match(L, root));
+                EXPECT_EQ(result, height(L, root) - before);
+                std::vector<int> keys;
+                std::function<void(Node)> walk = [&](Node n) {
+                    if (n == nullptr) return;
+                    walk(L.child(n, Side::Left));
+                    keys.push_back(t.records.key(n));
+                    walk(L.child(n, Side::Right));
+                };
+                walk(root);
+                std::vector<int> expected(static_cast<std::size_t>(next));
+                for (int i = 0; i < next; ++i) expected[static_cast<std::size_t>(i)] = i;
+                EXPECT_EQ(keys, expected);
             }
         }
     }
+}
+
+// A shape no rotation repairs (a heavy child that leans two further levels
+// the same way, which only damage gives) is left alone and gives 0.
+TEST(Rotate, UnrepairableShapeIsLeftAlone) {
+    Tree t(fixture::kLayouts[2]);
+    const avl::Links L = t.links();
+    Node a = t.records.make(1), b = t.records.make(2);
+    L.set_child(a, Side::Right, b);
+    L.set_balance(a, 2);
+    L.set_balance(b, 2);
+    Node root = a, node = a;
+    EXPECT_EQ(AVL_RotateLeft(t.h, &root, &node), 0);
+    EXPECT_EQ(root, a);
+    EXPECT_EQ(L.balance(a), 2);
+    EXPECT_EQ(L.child(a, Side::Right), b);
 }
 
 // A built with a random left subtree of height hl and a random right one of

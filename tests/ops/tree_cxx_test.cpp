@@ -837,6 +837,47 @@ TEST(TreeCxx, CheckFailsABadBalanceAndRecordsOutOfOrder) {
     EXPECT_FALSE(t.check());
 }
 
+// Fixed iterator cases that the random test meets only by chance.
+TEST(TreeCxx, IteratorsStepFromWhatPostfixInsertionAndEraseReturn) {
+    Item items[9];
+    Tree t;
+    fill(t, items, 8);  // 3(1(0,2),5(4,6(-,7)))
+    ASSERT_EQ(t.root(), &items[3]);
+
+    // Postfix -- answers the old position, from a record and from end().
+    Tree::iterator it = t.find(3);
+    const Tree::iterator old = it--;
+    EXPECT_EQ(old->key, 3);
+    EXPECT_EQ(it->key, 2);
+    Tree::iterator e = t.end();
+    const Tree::iterator was_end = e--;
+    EXPECT_TRUE(was_end == t.end());
+    EXPECT_EQ(e->key, 7);
+
+    // Erasing 4 leaves 5 two levels light on the left: 5 is rotated below
+    // 6.  The iterator erase returns stands on 5 and steps both ways.
+    Tree::iterator next = t.erase(t.find(4));
+    ASSERT_EQ(items[6].hook.Left, &items[5]) << "no rotation: not the case meant";
+    ASSERT_EQ(&*next, &items[5]);
+    Tree::iterator before = next;
+    EXPECT_EQ((++next)->key, 6);
+    EXPECT_EQ((++next)->key, 7);
+    EXPECT_TRUE(++next == t.end());
+    EXPECT_EQ((--before)->key, 3);
+    EXPECT_EQ((--before)->key, 2);
+
+    // An insertion's iterator, as a const_iterator, steps both ways.
+    items[8].key = 4;
+    Tree::const_iterator c = t.insert_equal(items[8]);
+    EXPECT_EQ(&*c, &items[8]);
+    Tree::const_iterator back = c;
+    EXPECT_EQ((++c)->key, 5);
+    EXPECT_EQ((++c)->key, 6);
+    EXPECT_EQ((--back)->key, 3);
+    EXPECT_EQ((--back)->key, 2);
+    EXPECT_TRUE(t.check());
+}
+
 TEST(TreeCxxModel, RandomOperationsAgreeWithTheModel) {
     const Config configs[] = {
         {1, 40, 6, 3000},         // a few keys, many records of each
