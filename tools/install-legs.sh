@@ -12,9 +12,10 @@ die() { echo "install-legs: $*" >&2; exit 1; }
 
 mode=${1:-legs}
 [ "$mode" = legs ] || [ "$mode" = tests ] || die "usage: $0 [tests]"
-# GoogleTest for the tests; the install test builds programs against
-# avlpath.pc with pkg-config; the docs test runs Doxygen.
-tests=(libgtest-dev pkg-config doxygen)
+# GoogleTest for the tests; the install and package tests build programs
+# against avlpath.pc with pkg-config; the docs test runs Doxygen; the
+# package test dpkg-shlibdeps (dpkg-dev); the chart test matplotlib.
+tests=(libgtest-dev pkg-config doxygen dpkg-dev python3-matplotlib)
 linux32=(g++-multilib)
 win32=(g++-mingw-w64-i686-posix wine wine32:i386)
 win64=(g++-mingw-w64-x86-64-posix wine64)
@@ -40,7 +41,7 @@ command -v apt-get >/dev/null || die "apt-get not found: the legs are set up for
 
 # Packages and the wine prefixes of the Windows legs take about 3 GB.
 need_mb=3500
-[ "$mode" = legs ] || need_mb=100
+[ "$mode" = legs ] || need_mb=400
 for dir in /var/cache/apt /usr "${TMPDIR:-/tmp}"; do
   free_mb=$(df -Pm "$dir" | awk 'NR == 2 { print $4 }')
   [ "$free_mb" -ge "$need_mb" ] ||
@@ -60,9 +61,10 @@ for p in "${all[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
     die "$p is still not installed"
 done
-for tool in pkg-config doxygen; do
+for tool in pkg-config doxygen dpkg-shlibdeps; do
   command -v "$tool" >/dev/null || die "$tool not found after the install"
 done
+/usr/bin/python3 -c "import matplotlib" || die "/usr/bin/python3 cannot import matplotlib after the install"
 if [ "$mode" = legs ]; then
   for tool in i686-w64-mingw32-g++-posix x86_64-w64-mingw32-g++-posix wine wineserver; do
     command -v "$tool" >/dev/null || die "$tool not found after the install"
