@@ -1,6 +1,6 @@
 """The manual page says what avlsh --help says: the same usage line, the
-same first paragraph, and in each list (commands, policies, ranges) the
-same entries in the same order, each with the same words.
+same first paragraph, and in each list (commands, searches, policies,
+ranges) the same entries in the same order, each with the same words.
 
   man_test.py AVLSH PAGE
 """
@@ -9,7 +9,7 @@ import subprocess
 import sys
 
 # The page's sections that hold the help's lists, in the help's order.
-LIST_SECTIONS = ["COMMANDS", "POLICIES", "RANGES"]
+LIST_SECTIONS = ["COMMANDS", "SEARCHES", "POLICIES", "RANGES"]
 
 
 def words(text):
