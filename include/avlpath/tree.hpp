@@ -276,7 +276,9 @@ template <class H> struct is_interval_max<interval_max<H>> : std::true_type {};
 
 /// A tree of records of type T linked through their links member Hook
 /// (&T::hook), ordered by the key KeyOf gives (a noexcept function object
-/// taking a const T&) under Compare, a less-than on keys.
+/// taking a const T&) under Compare, a less-than on keys.  Hook is taken as
+/// `auto` so that any other argument meets a static_assert that says what
+/// is wanted.
 ///
 /// The tree holds only its root and its two function objects: every
 /// operation makes its path on the call stack, so nothing allocates and a
@@ -284,8 +286,10 @@ template <class H> struct is_interval_max<interval_max<H>> : std::true_type {};
 /// than key_type may be given where Compare orders them against it.
 /// Summary (none by default) keeps a value per record folding its
 /// subtree, recomputed wherever the shape changes: see summary.hpp.
-template <class T, links T::*Hook, class KeyOf, class Compare = std::less<>, class Summary = no_summary>
+template <class T, auto Hook, class KeyOf, class Compare = std::less<>, class Summary = no_summary>
 class tree {
+    static_assert(std::is_same_v<decltype(Hook), links T::*>,
+                  "avlpath::tree<T, Hook, KeyOf>: Hook must point to a links member of T, as &T::hook does");
     using Kept = detail::summary_traits<Summary>;
     using Links = typename Kept::template links<core::MemberLinks<T, links, Hook>>;
     using Order = detail::key_order<T, KeyOf, Compare>;
