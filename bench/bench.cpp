@@ -416,6 +416,7 @@ int main(int argc, char** argv) {
 
     register_rows();
     bench::register_range_rows();
+    bench::register_bulk_rows();
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     benchmark::RunSpecifiedBenchmarks();

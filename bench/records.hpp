@@ -193,5 +193,7 @@ inline void report_per_op(benchmark::State& state, std::size_t per_iteration) {
 
 // The range workloads of ranges.cpp.
 void register_range_rows();
+// The loads, builds and set operations of bulk.cpp.
+void register_bulk_rows();
 
 }  // namespace bench

@@ -20,13 +20,15 @@
 namespace avlpath::core {
 
 // The subtrees of part's root, with their heights.
+// Both are asked for at once: the pivot tree is taken in pre-order, and
+// its next record's miss then overlaps the cut made at this one.
 template <class LP>
 void subtrees(const LP L, const Part& part, Part (&out)[2]) noexcept {
     const int b = L.balance(part.root);
-    for (const Side s : {Side::Left, Side::Right}) {
-        const Node c = L.child(part.root, s);
-        out[ix(s)] = c ? Part{c, part.height - 1 - (b == -sign(s) ? 1 : 0)} : Part{};
-    }
+    const Children c = L.children(part.root);
+    c.prefetch(part.root);
+    out[0] = c.left ? Part{c.left, part.height - 1 - (b == 1 ? 1 : 0)} : Part{};
+    out[1] = c.right ? Part{c.right, part.height - 1 - (b == -1 ? 1 : 0)} : Part{};
 }
 
 // Whether every key of b follows every key of a (Right) or precedes it
@@ -129,10 +131,12 @@ Part filter_parts(const T& t, const KeyAt& key_at, const Part& a, Node b, bool k
         return {};
     }
     const auto L = t.links;
+    const Children below = L.children(b);
+    below.prefetch(b);  // as in subtrees: the next pivots load during this cut
     Part mine[3], left_gone, right_gone;
     split_three(t, a, key_at(b), mine);
-    const Part left = filter_parts(t, key_at, mine[0], L.child(b, Side::Left), keep_found, left_gone, depth + 1);
-    const Part right = filter_parts(t, key_at, mine[2], L.child(b, Side::Right), keep_found, right_gone, depth + 1);
+    const Part left = filter_parts(t, key_at, mine[0], below.left, keep_found, left_gone, depth + 1);
+    const Part right = filter_parts(t, key_at, mine[2], below.right, keep_found, right_gone, depth + 1);
     Part kept = left;
     Part& equal_to = keep_found ? kept : left_gone;  // the records whose key b's root has
     equal_to = join_parts(L, t.base, t.last, equal_to, mine[1]);
