@@ -2,10 +2,12 @@
 // or at a hint, the sorted build, and the set operations by split and join.
 // Each is driven against a model of the in-order sequence, record by
 // record, with every output tree's heights recomputed from its links; a
-// counting less-than holds the comparisons to their bounds.
+// counting less-than holds the comparisons to their bounds.  Each runs on a
+// plain tree and on one keeping subtree sizes, which must stay right.
 #include <gtest/gtest.h>
 
 #include <avlpath/list.hpp>
+#include <avlpath/summary.hpp>
 #include <avlpath/tree.hpp>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -28,6 +31,7 @@ struct Item {
     int key = 0;
     avlpath::links hook;
     avlpath::list_links queue;
+    std::size_t size = 0;
 };
 struct KeyOf {
     int operator()(const Item& r) const noexcept { return r.key; }
@@ -38,22 +42,34 @@ struct CountingLess {
         return a < b;
     }
 };
-using Tree = avlpath::tree<Item, &Item::hook, KeyOf, CountingLess>;
+using Plain = avlpath::tree<Item, &Item::hook, KeyOf, CountingLess>;
+using Sized = avlpath::tree<Item, &Item::hook, KeyOf, CountingLess, avlpath::summary<&Item::size, avlpath::subtree_size>>;
 using Seq = std::vector<Item*>;
+
+template <class Tr>
+class TreeBulkCxx : public ::testing::Test {};
+using Trees = ::testing::Types<Plain, Sized>;
+TYPED_TEST_SUITE(TreeBulkCxx, Trees);
 
 Item* child(const Item* n, bool right) { return static_cast<Item*>(right ? n->hook.Right : n->hook.Left); }
 
 // Recomputes every height from the links, compares each balance with it and
 // collects the in-order sequence; problem stays empty while all is sound.
-int measure(Item* n, int depth, Seq& out, std::string& problem) {
+int measure(Item* n, int depth, Seq& out, std::string& problem, bool sized, std::size_t& count) {
+    count = 0;
     if (n == nullptr) return 0;
     if (depth > 64) {
         problem = "deeper than any balanced tree";
         return 0;
     }
-    const int l = measure(child(n, false), depth + 1, out, problem);
+    std::size_t below[2];
+    const int l = measure(child(n, false), depth + 1, out, problem, sized, below[0]);
     out.push_back(n);
-    const int r = measure(child(n, true), depth + 1, out, problem);
+    const int r = measure(child(n, true), depth + 1, out, problem, sized, below[1]);
+    count = below[0] + below[1] + 1;
+    if (sized && n->size != count && problem.empty())
+        problem = "key " + std::to_string(n->key) + ": size " + std::to_string(n->size) + ", counted " +
+                  std::to_string(count);
     if (n->hook.Balance != r - l && problem.empty())
         problem = "key " + std::to_string(n->key) + ": balance " + std::to_string(n->hook.Balance) +
                   ", heights " + std::to_string(l) + "/" + std::to_string(r);
@@ -61,10 +77,12 @@ int measure(Item* n, int depth, Seq& out, std::string& problem) {
 }
 
 // The tree holds exactly the model's records, in the model's order.
-::testing::AssertionResult holds(const Tree& t, const Seq& model) {
+template <class Tr>
+::testing::AssertionResult holds(const Tr& t, const Seq& model) {
     Seq seen;
     std::string problem;
-    measure(t.root(), 0, seen, problem);
+    std::size_t count = 0;
+    measure(t.root(), 0, seen, problem, std::is_same_v<Tr, Sized>, count);
     if (!problem.empty()) return ::testing::AssertionFailure() << problem;
     if (seen != model) {
         auto keys = [](const Seq& s) {
@@ -91,7 +109,8 @@ struct Pool {
 
 // A tree of count records of random keys in [0, span), built by insertion;
 // its sequence is returned in order.
-Seq random_tree(Tree& t, Pool& pool, std::mt19937& rng, int count, int span, int offset = 0) {
+template <class Tr>
+Seq random_tree(Tr& t, Pool& pool, std::mt19937& rng, int count, int span, int offset = 0) {
     Seq model;
     for (int i = 0; i < count; ++i) {
         Item* r = pool.make(offset + static_cast<int>(rng() % static_cast<unsigned>(span)));
@@ -101,7 +120,8 @@ Seq random_tree(Tree& t, Pool& pool, std::mt19937& rng, int count, int span, int
     return model;
 }
 
-TEST(TreeBulkCxx, PositionalAndHintedInsertionsAgreeWithTheModel) {
+TYPED_TEST(TreeBulkCxx, PositionalAndHintedInsertionsAgreeWithTheModel) {
+    using Tree = TypeParam;
     for (const unsigned seed : {1u, 2u, 3u, 4u}) {
         std::mt19937 rng(seed);
         Pool pool;
@@ -166,7 +186,8 @@ TEST(TreeBulkCxx, PositionalAndHintedInsertionsAgreeWithTheModel) {
     }
 }
 
-TEST(TreeBulkCxx, PositionalInsertionsCompareNothingAndHintsAtTheEndOnce) {
+TYPED_TEST(TreeBulkCxx, PositionalInsertionsCompareNothingAndHintsAtTheEndOnce) {
+    using Tree = TypeParam;
     Pool pool;
     Tree t;
     Seq model;
@@ -196,7 +217,8 @@ TEST(TreeBulkCxx, PositionalInsertionsCompareNothingAndHintsAtTheEndOnce) {
 }
 
 // The ranges a sorted build takes: pointers, the library's list, an array.
-TEST(TreeBulkCxx, SortedBuildIsPerfectlyBalancedAndComparesNothing) {
+TYPED_TEST(TreeBulkCxx, SortedBuildIsPerfectlyBalancedAndComparesNothing) {
+    using Tree = TypeParam;
     for (const int n : {0, 1, 2, 3, 4, 7, 8, 9, 100, 1023, 1024, 5000}) {
         std::vector<Item> items(static_cast<std::size_t>(n));
         Seq model;
@@ -225,7 +247,8 @@ TEST(TreeBulkCxx, SortedBuildIsPerfectlyBalancedAndComparesNothing) {
     }
 }
 
-TEST(TreeBulkCxx, AppendSortedJoinsAfterTheTreesRecords) {
+TYPED_TEST(TreeBulkCxx, AppendSortedJoinsAfterTheTreesRecords) {
+    using Tree = TypeParam;
     std::mt19937 rng(7);
     for (const int before : {0, 1, 5, 300}) {
         for (const int after : {0, 1, 6, 300}) {
@@ -255,6 +278,7 @@ const SetCase kSetCases[] = {
     {100, 100, 100, -100}, {100, 100, 100, 99}, {1000, 40, 100000, 0}, {40, 1000, 100000, 0},
 };
 
+template <class Tree>
 struct SetPair {
     Pool pool;
     Tree a, b;
@@ -272,7 +296,8 @@ struct SetPair {
     }
 };
 
-TEST(TreeBulkCxx, SetOperationsAgreeWithTheModel) {
+TYPED_TEST(TreeBulkCxx, SetOperationsAgreeWithTheModel) {
+    using Tree = TypeParam;
     unsigned seed = 0;
     for (const SetCase& c : kSetCases) {
         for (int round = 0; round < 3; ++round) {
@@ -281,7 +306,7 @@ TEST(TreeBulkCxx, SetOperationsAgreeWithTheModel) {
                                      std::to_string(c.span) + "/" + std::to_string(c.their_offset) + " seed " +
                                      std::to_string(seed);
             {  // merge: a's records first among equal keys, as std::merge takes them
-                SetPair p(c, seed);
+                SetPair<Tree> p(c, seed);
                 Seq all;
                 std::merge(p.ma.begin(), p.ma.end(), p.mb.begin(), p.mb.end(), std::back_inserter(all), by_key);
                 p.a.merge(std::move(p.b));
@@ -289,7 +314,7 @@ TEST(TreeBulkCxx, SetOperationsAgreeWithTheModel) {
                 EXPECT_TRUE(p.b.empty());
             }
             {
-                SetPair p(c, seed);
+                SetPair<Tree> p(c, seed);
                 Seq fresh, dups, all;
                 for (Item* r : p.mb) (p.in_a(r) ? dups : fresh).push_back(r);
                 std::merge(p.ma.begin(), p.ma.end(), fresh.begin(), fresh.end(), std::back_inserter(all), by_key);
@@ -299,7 +324,7 @@ TEST(TreeBulkCxx, SetOperationsAgreeWithTheModel) {
                 EXPECT_TRUE(p.b.empty());
             }
             for (const bool keep_found : {true, false}) {
-                SetPair p(c, seed);
+                SetPair<Tree> p(c, seed);
                 Seq kept, gone;
                 for (Item* r : p.ma) (p.in_b(r) == keep_found ? kept : gone).push_back(r);
                 const Tree out = keep_found ? p.a.intersect(p.b) : p.a.subtract(p.b);
@@ -312,7 +337,8 @@ TEST(TreeBulkCxx, SetOperationsAgreeWithTheModel) {
     }
 }
 
-TEST(TreeBulkCxx, SetOperationsWithTheTreeItselfLoseNothing) {
+TYPED_TEST(TreeBulkCxx, SetOperationsWithTheTreeItselfLoseNothing) {
+    using Tree = TypeParam;
     Pool pool;
     std::mt19937 rng(3);
     Tree t;
@@ -329,7 +355,8 @@ TEST(TreeBulkCxx, SetOperationsWithTheTreeItselfLoseNothing) {
 
 // The comparisons of each set operation against m log2(n/m + 1), for m <= n
 // records of distinct keys; keys that do not interleave take two probes.
-TEST(TreeBulkCxx, SetOperationsCompareWithinTheirBound) {
+TYPED_TEST(TreeBulkCxx, SetOperationsCompareWithinTheirBound) {
+    using Tree = TypeParam;
     struct Sizes {
         int n, m;
         bool apart;
