@@ -2,11 +2,13 @@
 // records before and after it, destroying everything on one side of such a
 // descent, and joining two pieces around a middle record; on it, the
 // extractions before, after, between and outside keys, the joins of whole
-// trees, and the range deletions.  None of the cuts and joins calls the
-// comparator beyond its descents or measures a height: each piece's height
-// is tracked as a deficit, its height minus that of the subtree it replaces
-// (0 or less).  Deletions destroy records through a kill callable and read
-// no record after it.
+// trees, and the range deletions.  No cut or join calls the comparator
+// beyond its descents.  The cuts and the joins along a path measure no
+// height: each piece's height is tracked as a deficit, its height minus
+// that of the subtree it replaces (0 or less).  concat, which joins two
+// whole trees, has no such deficit and measures both trees' heights (one
+// descent along the balances each).  Deletions destroy records through a
+// kill callable and read no record after it.
 #ifndef AVLPATH_CORE_RANGE_HPP
 #define AVLPATH_CORE_RANGE_HPP
 
