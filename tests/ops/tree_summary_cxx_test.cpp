@@ -420,3 +420,73 @@ TEST(TreeSummaryModel, ACallersSumStaysRightThroughEveryOperation) {
 }
 
 }  // namespace
+
+// ---- what the queries visit ----------------------------------------------
+// Every read of a record's key, high end or summary is counted: a query
+// reads each record it visits at least once and at most a few times, so
+// the count bounds the records visited.
+struct Reads {
+    static inline long count = 0;
+};
+struct CountedKey {
+    int operator()(const Item& r) const noexcept { return ++Reads::count, r.key; }
+};
+struct CountedHigh {
+    int operator()(const Item& r) const noexcept { return ++Reads::count, r.high; }
+};
+template <class Base>
+struct CountedSummary : Base {
+    static typename Base::value_type& of(void* n) noexcept { return ++Reads::count, Base::of(n); }
+};
+using CountedSizes = avlpath::tree<Item, &Item::hook, CountedKey, std::less<>, CountedSummary<SizeSummary>>;
+using CountedIntervals = avlpath::tree<Item, &Item::hook, CountedKey, std::less<>,
+                                       CountedSummary<avlpath::summary<&Item::reach, avlpath::interval_max<CountedHigh>>>>;
+
+template <class F>
+long reads_of(F&& f) {
+    Reads::count = 0;
+    f();
+    return Reads::count;
+}
+
+TEST(TreeSummaryCost, IndexQueriesReadAFewRecordsPerLevel) {
+    std::mt19937 rng(7);
+    std::vector<Item> items(20000);
+    CountedSizes t;
+    for (Item& r : items) r.key = static_cast<int>(rng() % 100000), t.insert_equal(r);
+    const long h = t.height();
+    for (int q = 0; q < 200; ++q) {
+        const std::size_t i = rng() % items.size();
+        const int lo = static_cast<int>(rng() % 100000), hi = lo + static_cast<int>(rng() % 5000);
+        auto it = t.nth(i);
+        EXPECT_LE(reads_of([&] { it = t.nth(i); }), h);
+        auto found = t.find(it->key);
+        EXPECT_LE(reads_of([&] { t.rank(found); }), 4 * h);
+        EXPECT_LE(reads_of([&] { t.count(avlpath::between(lo, hi)); }), 4 * h);
+        EXPECT_LE(reads_of([&] { t.count(avlpath::outside_open(lo, hi)); }), 4 * h);
+        EXPECT_LE(reads_of([&] { t.search([&](std::size_t n) { return n > i; }); }), 2 * h);
+    }
+}
+
+TEST(TreeSummaryCost, OverlapQueriesReadAFewRecordsPerLevelAndPerRecordFound) {
+    std::mt19937 rng(11);
+    std::vector<Item> items(20000);
+    CountedIntervals t;
+    for (Item& r : items) {
+        r.key = static_cast<int>(rng() % 1000000);
+        r.high = r.key + static_cast<int>(rng() % 200);
+        t.insert_equal(r);
+    }
+    const long h = t.height();
+    long worst = 0;  // reads per (height + k), in hundredths
+    for (int q = 0; q < 300; ++q) {
+        const int lo = static_cast<int>(rng() % 1000000), hi = lo + static_cast<int>(rng() % (q % 3 == 0 ? 10 : 3000));
+        long k = 0;
+        const long reads = reads_of([&] {
+            for (auto it = t.overlaps(lo, hi).begin(), end = t.overlaps(lo, hi).end(); it != end; ++it) ++k;
+        });
+        worst = std::max(worst, 100 * reads / (h + k));
+        EXPECT_LE(reads_of([&] { t.first_overlap(lo, hi); }), 3 * h);
+    }
+    EXPECT_LE(worst, 500) << "reads per level and record found, in hundredths";
+}
