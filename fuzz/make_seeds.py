@@ -202,6 +202,20 @@ def emit_damaged():
             f.write(bytes(b & 0xFF for b in seed))
 
 
+# ---- cxx_tree_fuzz: [op, a, b] triples; op % 16 names the operation, a and
+# b give keys (% 32), the range form (% 10) and positions.
+
+def cxx_fill(count):
+    return [[0, (5 * i) % 32, i] for i in range(count)]
+
+
+CXX_SEEDS = {
+    "inserts": cxx_fill(40) + [[op, 3 * op, op] for op in range(1, 5)],
+    "ranges": cxx_fill(40) + [[op, a, b] for op in (7, 8, 9) for a, b in ((4, 20), (20, 4), (9, 9), (0, 31))],
+    "every_kind": cxx_fill(30) + [[op, 7 * op + 1, 11 * op + 2] for op in range(16) for _ in range(2)],
+}
+
 emit("tree_fuzz", TREE_SEEDS, 2)
+emit("cxx_tree_fuzz", {name: [ops] for name, ops in CXX_SEEDS.items()}, 0)
 emit("list_fuzz", LIST_SEEDS, 1)
 emit_damaged()
