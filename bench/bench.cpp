@@ -190,6 +190,50 @@ private:
     std::vector<CxxRecord> records_;
 };
 
+// The C++ interface keeping subtree_size: the overhead of the summary.
+class CxxSizedPeer : public OrderedPeer<CxxSizedSet> {
+public:
+    explicit CxxSizedPeer(const std::vector<int>& keys) : records_(records_with<CxxSizedRecord>(keys)) {}
+    CxxSizedPeer(const CxxSizedPeer&) = delete;
+    CxxSizedPeer& operator=(const CxxSizedPeer&) = delete;
+
+    bool insert(std::size_t i) {
+        set_.insert_equal(records_[i]);
+        return true;
+    }
+    bool erase(int key) { return set_.erase(key) == 1; }
+    bool sound(std::size_t expected) { return set_.size() == expected && set_.check(); }
+
+private:
+    std::vector<CxxSizedRecord> records_;
+};
+
+// GCC's policy-based tree with order statistics (keys are distinct).
+class PbdsPeer {
+public:
+    explicit PbdsPeer(const std::vector<int>& keys) : keys_(keys) {}
+    bool insert(std::size_t i) { return set_.insert({keys_[i], {}}).second; }
+    const void* find(int key) {
+        const auto it = set_.find(key);
+        return it == set_.end() ? nullptr : &*it;
+    }
+    bool erase(int key) { return set_.erase(key); }
+    std::size_t walk(long long& sum) {
+        std::size_t visited = 0;
+        for (const auto& value : set_) {
+            sum += value.first;
+            ++visited;
+        }
+        return visited;
+    }
+    void clear() { set_.clear(); }
+    bool sound(std::size_t expected) { return set_.size() == expected; }
+
+private:
+    const std::vector<int>& keys_;
+    PbdsSet set_;
+};
+
 #ifdef AVLPATH_BENCH_BOOST
 template <class Set>
 class IntrusivePeer : public OrderedPeer<Set> {
@@ -349,6 +393,8 @@ void register_rows() {
         rows_for<AvlPeer<false>>("avlpath"),
         rows_for<AvlPeer<true>>("avlpath_stock"),
         rows_for<CxxPeer>("avlpath_cxx"),
+        rows_for<CxxSizedPeer>("avlpath_cxx_sized"),
+        rows_for<PbdsPeer>("pbds_tree"),
         rows_for<StdPeer>("std_multiset"),
 #ifdef AVLPATH_BENCH_BOOST
         rows_for<BoostAvlPeer>("boost_avl_multiset"),
@@ -417,6 +463,7 @@ int main(int argc, char** argv) {
     register_rows();
     bench::register_range_rows();
     bench::register_bulk_rows();
+    bench::register_summary_rows();
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     benchmark::RunSpecifiedBenchmarks();

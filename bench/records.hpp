@@ -19,6 +19,9 @@
 #include <utility>
 #include <vector>
 
+#include <ext/pb_ds/assoc_container.hpp>
+#include <ext/pb_ds/tree_policy.hpp>
+
 #ifdef AVLPATH_BENCH_BOOST
 #include <boost/intrusive/avl_set.hpp>
 #include <boost/intrusive/set.hpp>
@@ -134,6 +137,22 @@ struct CxxKey {
 
 using CxxSet = avlpath::tree<CxxRecord, &CxxRecord::link, CxxKey>;
 
+// The same tree keeping subtree_size in each record.
+struct CxxSizedRecord {
+    avlpath::links link;
+    int key;
+    std::size_t size;
+    unsigned char payload[kRecordSize - sizeof(avlpath::links) - 2 * sizeof(std::size_t)];
+};
+static_assert(sizeof(CxxSizedRecord) == kRecordSize);
+
+struct CxxSizedKey {
+    int operator()(const CxxSizedRecord& record) const noexcept { return record.key; }
+};
+
+using CxxSizedSet = avlpath::tree<CxxSizedRecord, &CxxSizedRecord::link, CxxSizedKey, std::less<>,
+                                  avlpath::summary<&CxxSizedRecord::size, avlpath::subtree_size>>;
+
 // ---- std::multiset -----------------------------------------------------------
 
 // libstdc++'s rb-tree node header is colour + three links (32 bytes), so a
@@ -150,6 +169,16 @@ struct StdLess {
     bool operator()(const StdValue& a, int b) const { return a.key < b; }
     bool operator()(int a, const StdValue& b) const { return a < b.key; }
 };
+
+// ---- GCC's policy-based tree with order statistics ----------------------------
+
+// A map from the key to a payload that, with the key, makes 32 bytes as
+// StdValue does; its node adds the links, colour and subtree size.
+struct PbdsPayload {
+    unsigned char bytes[32 - sizeof(int)];
+};
+using PbdsSet = __gnu_pbds::tree<int, PbdsPayload, std::less<int>, __gnu_pbds::rb_tree_tag,
+                                 __gnu_pbds::tree_order_statistics_node_update>;
 
 // ---- Boost.Intrusive -----------------------------------------------------------
 
@@ -195,5 +224,7 @@ inline void report_per_op(benchmark::State& state, std::size_t per_iteration) {
 void register_range_rows();
 // The loads, builds and set operations of bulk.cpp.
 void register_bulk_rows();
+// The order-statistics and interval rows of summaries.cpp.
+void register_summary_rows();
 
 }  // namespace bench

@@ -721,7 +721,7 @@ public:
         static_assert(Kept::sized, "nth needs a tree with avlpath::subtree_size");
         for (core::Node n = root_; n != nullptr;) {
             const core::Node l = left(n);
-            const size_type before = l == nullptr ? 0 : Summary::of(l);
+            const size_type before = count_of(l);
             if (i == before) return iterator(this, static_cast<T*>(n));
             if (i < before) {
                 n = l;

@@ -1,0 +1,236 @@
+// The rows of the subtree summaries, for n = 1e3, 1e5, 1e6 random keys:
+//   select  the record at a random index (nth; find_by_order);
+//   rank    the number of records below a random key (count(less(k));
+//           order_of_key); rank_of_record, the index of the record find
+//           gave (rank(find(k))), on the avlpath tree alone;
+//   count   the records between two random keys n/10 apart (count(between);
+//           the difference of two order_of_key);
+//   overlap the records whose interval meets a random query, over n random
+//           intervals of random length below 1e9 / n, so that a query meets
+//           a few (interval_max; a std::multiset ordered by the low end,
+//           scanned from its start up to the query's high end).
+// Each query cycles through kSpan random arguments.  The peers are GCC's
+// policy-based tree with order statistics and, for intervals, the scan; the
+// insertion, search and erase rows of the same trees are bench.cpp's
+// avlpath_cxx_sized and pbds_tree rows.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "records.hpp"
+
+namespace bench {
+namespace {
+
+// Random indices below n and keys (0 .. n-1), kSpan of each.
+struct Queries {
+    std::vector<std::size_t> index;
+    std::vector<int> key;
+};
+
+const Queries& queries_for(std::size_t n) {
+    static std::map<std::size_t, Queries> cache;
+    auto [slot, fresh] = cache.try_emplace(n);
+    if (fresh) {
+        std::mt19937_64 rng(0x73756d6dULL ^ n);
+        for (std::size_t i = 0; i < kSpan; ++i) {
+            slot->second.index.push_back(static_cast<std::size_t>(rng() % n));
+            slot->second.key.push_back(static_cast<int>(rng() % n));
+        }
+    }
+    return slot->second;
+}
+
+// Both order-statistics trees over the keys 0 .. n-1, inserted at random.
+struct Ordered {
+    std::vector<CxxSizedRecord> records;
+    CxxSizedSet tree;
+    PbdsSet pbds;
+
+    explicit Ordered(std::size_t n) {
+        const std::vector<int>& keys = keys_for(Order::Random, n).insert;
+        records = records_with<CxxSizedRecord>(keys);
+        for (CxxSizedRecord& r : records) tree.insert_equal(r);
+        for (const int k : keys) pbds.insert({k, {}});
+    }
+    ~Ordered() { tree.clear(); }
+};
+
+Ordered& ordered(std::size_t n) {
+    static std::unique_ptr<Ordered> built;
+    if (!built || built->records.size() != n) {
+        built.reset();
+        built = std::make_unique<Ordered>(n);
+    }
+    return *built;
+}
+
+template <class F>
+void cycle(benchmark::State& state, F&& query) {
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(query(next));
+        if (++next == kSpan) next = 0;
+    }
+    report_per_op(state, 1);
+}
+
+void bm_select_avlpath(benchmark::State& state, std::size_t n) {
+    Ordered& o = ordered(n);
+    const Queries& q = queries_for(n);
+    cycle(state, [&](std::size_t i) { return &*o.tree.nth(q.index[i]); });
+}
+void bm_select_pbds(benchmark::State& state, std::size_t n) {
+    Ordered& o = ordered(n);
+    const Queries& q = queries_for(n);
+    cycle(state, [&](std::size_t i) { return &*o.pbds.find_by_order(q.index[i]); });
+}
+void bm_rank_avlpath(benchmark::State& state, std::size_t n) {
+    Ordered& o = ordered(n);
+    const Queries& q = queries_for(n);
+    cycle(state, [&](std::size_t i) { return o.tree.count(avlpath::less(q.key[i])); });
+}
+void bm_rank_pbds(benchmark::State& state, std::size_t n) {
+    Ordered& o = ordered(n);
+    const Queries& q = queries_for(n);
+    cycle(state, [&](std::size_t i) { return o.pbds.order_of_key(q.key[i]); });
+}
+void bm_rank_of_record(benchmark::State& state, std::size_t n) {
+    Ordered& o = ordered(n);
+    const Queries& q = queries_for(n);
+    cycle(state, [&](std::size_t i) { return o.tree.rank(o.tree.find(q.key[i])); });
+}
+void bm_count_avlpath(benchmark::State& state, std::size_t n) {
+    Ordered& o = ordered(n);
+    const Queries& q = queries_for(n);
+    const int width = static_cast<int>(n / 10);
+    cycle(state, [&](std::size_t i) { return o.tree.count(avlpath::between(q.key[i], q.key[i] + width)); });
+}
+void bm_count_pbds(benchmark::State& state, std::size_t n) {
+    Ordered& o = ordered(n);
+    const Queries& q = queries_for(n);
+    const int width = static_cast<int>(n / 10);
+    cycle(state, [&](std::size_t i) { return o.pbds.order_of_key(q.key[i] + width + 1) - o.pbds.order_of_key(q.key[i]); });
+}
+
+// ---- intervals ----------------------------------------------------------------
+
+struct IntervalRecord {
+    avlpath::links link;
+    int low, high;
+    int reach;
+    unsigned char payload[kRecordSize - sizeof(avlpath::links) - 3 * sizeof(int)];
+};
+static_assert(sizeof(IntervalRecord) == kRecordSize);
+struct LowOf {
+    int operator()(const IntervalRecord& r) const noexcept { return r.low; }
+};
+struct HighOf {
+    int operator()(const IntervalRecord& r) const noexcept { return r.high; }
+};
+using IntervalTree = avlpath::tree<IntervalRecord, &IntervalRecord::link, LowOf, std::less<>,
+                                   avlpath::summary<&IntervalRecord::reach, avlpath::interval_max<HighOf>>>;
+
+struct Interval {
+    int low, high;
+};
+struct ByLow {
+    bool operator()(const Interval& a, const Interval& b) const { return a.low < b.low; }
+};
+
+constexpr int kIntervalSpace = 1000000000;
+
+struct Intervals {
+    std::vector<IntervalRecord> records;
+    IntervalTree tree;
+    std::multiset<Interval, ByLow> scan;
+    std::vector<Interval> query;
+
+    explicit Intervals(std::size_t n) : records(n) {
+        std::mt19937_64 rng(0x696e7476ULL ^ n);
+        const int longest = static_cast<int>(kIntervalSpace / n);
+        for (IntervalRecord& r : records) {
+            r.low = static_cast<int>(rng() % kIntervalSpace);
+            r.high = r.low + static_cast<int>(rng() % longest);
+            tree.insert_equal(r);
+            scan.insert({r.low, r.high});
+        }
+        for (std::size_t i = 0; i < kSpan; ++i) {
+            const int low = static_cast<int>(rng() % kIntervalSpace);
+            query.push_back({low, low + static_cast<int>(rng() % longest)});
+        }
+    }
+    ~Intervals() { tree.clear(); }
+};
+
+Intervals& intervals(std::size_t n) {
+    static std::unique_ptr<Intervals> built;
+    if (!built || built->records.size() != n) {
+        built.reset();
+        built = std::make_unique<Intervals>(n);
+    }
+    return *built;
+}
+
+void bm_overlap_avlpath(benchmark::State& state, std::size_t n) {
+    Intervals& v = intervals(n);
+    std::size_t found = 0;
+    cycle(state, [&](std::size_t i) {
+        long sum = 0;
+        for (const IntervalRecord& r : v.tree.overlaps(v.query[i].low, v.query[i].high)) sum += r.low, ++found;
+        return sum;
+    });
+    state.counters["found_per_query"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+}
+void bm_overlap_scan(benchmark::State& state, std::size_t n) {
+    Intervals& v = intervals(n);
+    std::size_t found = 0;
+    cycle(state, [&](std::size_t i) {
+        long sum = 0;
+        const Interval& q = v.query[i];
+        for (auto it = v.scan.begin(); it != v.scan.end() && it->low <= q.high; ++it)
+            if (it->high >= q.low) sum += it->low, ++found;
+        return sum;
+    });
+    state.counters["found_per_query"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+}
+
+}  // namespace
+
+void register_summary_rows() {
+    using Row = void (*)(benchmark::State&, std::size_t);
+    struct Named {
+        const char* op;
+        const char* peer;
+        Row row;
+    };
+    const Named rows[] = {
+        {"select", "avlpath_cxx_sized", bm_select_avlpath},
+        {"select", "pbds_tree", bm_select_pbds},
+        {"rank", "avlpath_cxx_sized", bm_rank_avlpath},
+        {"rank", "pbds_tree", bm_rank_pbds},
+        {"rank_of_record", "avlpath_cxx_sized", bm_rank_of_record},
+        {"count", "avlpath_cxx_sized", bm_count_avlpath},
+        {"count", "pbds_tree", bm_count_pbds},
+        {"overlap", "avlpath_cxx_intervals", bm_overlap_avlpath},
+        {"overlap", "std_multiset_scan", bm_overlap_scan},
+    };
+    for (const std::size_t n : {std::size_t{1000}, std::size_t{100000}, std::size_t{1000000}}) {
+        for (const Named& r : rows) {
+            const std::string name = std::string(r.op) + "/random/" + std::to_string(n) + "/" + r.peer;
+            const Row row = r.row;
+            benchmark::RegisterBenchmark(name.c_str(), [row, n](benchmark::State& state) { row(state, n); })
+                ->Unit(benchmark::kNanosecond)
+                ->ComputeStatistics("min", [](const std::vector<double>& v) {
+                    return *std::min_element(v.begin(), v.end());
+                });
+        }
+    }
+}
+
+}  // namespace bench
