@@ -181,10 +181,11 @@ Node insert_unrecorded(const T& t, const K& key, Make&& make) noexcept {
     L.set_child(parent, side_at(depth), record);
     // Below lean, or from the root when nothing leaned, every record was
     // balanced and takes the side of the path: its balance is computed from
-    // the bit, so that the loop does not branch on it.
+    // the bit, so that the loop does not branch on it; the loop counts the
+    // bits' shift down, not the depth up (two instructions less a level).
     Node p = lean == nullptr ? *t.root : L.child(lean, side_at(lean_depth));
-    for (int d = lean_depth + 1; d <= depth; ++d) {
-        const int bit = bit_at(d);
+    for (int shift = depth - lean_depth - 1; shift >= 0; --shift) {
+        const int bit = static_cast<int>((sides >> shift) & 1);
         L.set_balance(p, 2 * bit - 1);
         p = L.child(p, static_cast<Side>(bit));
     }
