@@ -13,17 +13,19 @@ namespace {
 
 using avlsh::Random;
 
-const std::vector<std::string> kCommands = {"fill", "insert", "search", "remove", "pop",  "cut",   "join",
-                                            "delete", "drop", "walk", "measure", "check", "draw", "dot",
-                                            "trees", "seed", "time", "echo", "help"};
+const std::vector<std::string> kCommands = {"fill",  "insert", "search",   "remove",    "pop",      "cut",
+                                            "join",  "merge",  "union",    "intersect", "subtract", "delete",
+                                            "drop",  "walk",   "measure",  "check",     "draw",     "dot",
+                                            "trees", "seed",   "time",     "echo",      "help"};
 const std::vector<std::string> kTrees = {"a", "b", "c", "d", "e"};
 const std::vector<std::string> kPieces = {"p0", "p1", "p2", "p3"};  // what cuts make
 const std::vector<std::string> kOneKey = {"less", "lesseq", "greater", "greatereq", "equal", "unequal"};
 const std::vector<std::string> kTwoKeys = {"between", "inside", "outside", "outsideeq"};
 const std::vector<std::string> kPolicies = {"any", "stable", "unique", "find", "replace", "take"};
 const std::vector<std::string> kSearches = {"eq", "lt", "le", "gt", "ge", "pred", "succ", "min", "max"};
+const std::vector<std::string> kFillOrders = {"random", "ascending", "sorted"};
 const std::vector<std::string> kOrders = {"inorder", "preorder", "postorder"};
-const std::vector<std::string> kOthers = {"ascending", "random", "all", "backward", "on", "off"};
+const std::vector<std::string> kOthers = {"ascending", "random", "sorted", "all", "backward", "on", "off"};
 const std::vector<const std::vector<std::string>*> kVocabulary = {&kCommands, &kOneKey, &kTwoKeys, &kPolicies,
                                                                   &kSearches, &kOrders, &kOthers};
 // Numbers at and beyond the edges of what the commands take.
@@ -73,7 +75,7 @@ std::string command(Random& r) {
         w.push_back(name == "fill" || name == "insert" ? pick(r, kTrees) : tree(r));
     if (name == "fill") {
         w.push_back(std::to_string(1 + r.below(chance(r, 10) ? 5000 : 200)));
-        w.push_back(chance(r, 50) ? "random" : "ascending");
+        w.push_back(pick(r, kFillOrders));
     } else if (name == "insert") {
         w.push_back(pick(r, kPolicies));
         for (int n = 1 + static_cast<int>(r.below(4)); n > 0; --n) w.push_back(key(r));
@@ -87,8 +89,11 @@ std::string command(Random& r) {
     } else if (name == "cut") {
         add_range(r, w);
         w.push_back(pick(r, kPieces));
-    } else if (name == "join") {
+    } else if (name == "join" || name == "merge" || name == "union") {
         w.push_back(tree(r));
+    } else if (name == "intersect" || name == "subtract") {
+        w.push_back(tree(r));
+        w.push_back(pick(r, kPieces));
     } else if (name == "delete") {
         if (chance(r, 10)) {
             w.push_back("all");
@@ -113,7 +118,7 @@ std::string command(Random& r) {
     std::string line = w[0];
     for (std::size_t i = 1; i < w.size(); ++i) line += " " + w[i];
     // Pieces cut off at one end join back; others go, so that names come free.
-    if (name == "cut" && w.size() > 2 && chance(r, 70))
+    if ((name == "cut" || name == "intersect" || name == "subtract") && w.size() > 2 && chance(r, 70))
         line += (chance(r, 60) ? "\njoin " + w[1] + " " : "\ndrop ") + w.back();
     return line;
 }

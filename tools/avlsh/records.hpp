@@ -3,6 +3,7 @@
 #pragma once
 
 #include <avlpath/tree.h>
+#include <avlpath/tree.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -15,13 +16,15 @@ enum class Kind { Int, Text };
 
 constexpr std::size_t kMaxText = 64;  // longest string key
 
+// The link block is the C++ trees' (the C layout), so the set operations
+// can adopt a handle's records into avlpath::tree and give them back.
 struct IntRecord {
-    AVL_LinkRecord links;
+    avlpath::links links;
     std::int64_t key;
 };
 
 struct TextRecord {
-    AVL_LinkRecord links;
+    avlpath::links links;
     char key[kMaxText + 1];
 };
 

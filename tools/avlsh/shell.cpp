@@ -29,13 +29,21 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"fill", "TREE N ORDER", "add the keys 1..N; ORDER: ascending, or random (shuffled)", &Shell::fill},
+    {"fill", "TREE N ORDER", "add the keys 1..N; ORDER: ascending, random (shuffled), or sorted (built at once)",
+     &Shell::fill},
     {"insert", "TREE POLICY KEY...", "insert keys; POLICY (below) settles a key already there", &Shell::insert},
     {"search", "TREE HOW [KEY]", "find a record; HOW (below) with KEY, or min or max", &Shell::search},
     {"remove", "TREE KEY", "remove one record equal to KEY", &Shell::remove},
     {"pop", "TREE min|max", "remove the first or the last record", &Shell::pop},
     {"cut", "TREE RANGE NEW", "move the records of RANGE (below) into a new tree NEW", &Shell::cut},
     {"join", "TREE OTHER", "move OTHER's records into TREE, ending OTHER (keys must not interleave)", &Shell::join},
+    {"merge", "TREE OTHER", "move OTHER's records into TREE, ending OTHER (keys may interleave)", &Shell::merge},
+    {"union", "TREE OTHER", "move OTHER's records whose key TREE lacks into TREE; OTHER keeps the others",
+     &Shell::unite},
+    {"intersect", "TREE OTHER NEW", "keep in TREE the records whose key OTHER holds; the others move into NEW",
+     &Shell::intersect},
+    {"subtract", "TREE OTHER NEW", "move TREE's records whose key OTHER holds into a new tree NEW",
+     &Shell::subtract},
     {"delete", "TREE RANGE|all", "destroy the records of RANGE, or all of them", &Shell::erase},
     {"drop", "TREE", "destroy the tree and its records", &Shell::drop},
     {"walk", "TREE ORDER [backward]", "list the keys; ORDER: inorder, preorder or postorder", &Shell::walk},
@@ -149,7 +157,6 @@ std::uint64_t number(std::string_view word, std::uint64_t low, std::uint64_t hig
     return n;
 }
 
-std::string records(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " record" : " records"); }
 
 const char* AVL_CALL record_text(char* buffer, void* record, void* user) {
     return static_cast<const Pool*>(user)->text(record, buffer, 268);  // the tree writer's buffer
@@ -184,6 +191,8 @@ unsigned dot_node(std::FILE* f, const Pool& pool, void* record, unsigned& next) 
 }
 
 }  // namespace
+
+std::string records(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " record" : " records"); }
 
 std::string shown(std::string_view text, std::size_t longest) {
     std::string out;
@@ -340,17 +349,19 @@ void Shell::room_for(std::uint64_t n) const {
 void Shell::fill(Args& args) {
     std::string_view name = args.next("a tree name");
     std::uint64_t n = number(args.next("a count"), 1, kMaxRecords, "the count");
-    std::string_view order = args.next("an order, ascending or random");
-    if (order != "ascending" && order != "random")
-        throw Failure("the order is ascending or random, not '" + shown(order) + "'");
+    std::string_view order = args.next("an order, ascending, random or sorted");
+    if (order != "ascending" && order != "random" && order != "sorted")
+        throw Failure("the order is ascending, random or sorted, not '" + shown(order) + "'");
     args.end();
     room_for(n);
     AVL_Handle* t = tree_or_new(name);
+    if (order == "sorted") fill_sorted(t, n);
     std::vector<std::uint32_t> keys(n);
     std::iota(keys.begin(), keys.end(), 1u);
     if (order == "random")
         for (std::size_t i = keys.size() - 1; i > 0; --i) std::swap(keys[i], keys[random_.below(i + 1)]);
     for (std::uint32_t i : keys) {
+        if (order == "sorted") break;
         Key k = fill_key(pool_.kind, i, n);
         if (AVL_Insert(t, pool_.key_arg(k), &pool_) == nullptr) throw Failure("out of memory");
     }

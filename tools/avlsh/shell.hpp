@@ -60,6 +60,10 @@ public:
     void pop(Args& args);
     void cut(Args& args);
     void join(Args& args);
+    void merge(Args& args);
+    void unite(Args& args);
+    void intersect(Args& args);
+    void subtract(Args& args);
     void erase(Args& args);
     void drop(Args& args);
     void walk(Args& args);
@@ -85,6 +89,8 @@ private:
     struct RangeArgs;
     RangeArgs range(std::string_view word, Args& args);
     void warn_if_swapped(AVL_Handle* t, const std::string& name, RangeArgs& r);
+    void fill_sorted(AVL_Handle* t, std::uint64_t n);  // set_ops.cpp
+    void filter(Args& args, bool keep_found);
 
     Pool pool_;
     AVL_VirtualTable callbacks_;
@@ -95,6 +101,9 @@ private:
     bool timing_ = false;
     std::string_view rest_;  // the text after the command's name (echo)
 };
+
+// "1 record", "2 records".
+std::string records(std::uint64_t n);
 
 // Makes control characters harmless in a message and cuts long texts.
 std::string shown(std::string_view text, std::size_t longest = 40);
