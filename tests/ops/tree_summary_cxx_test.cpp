@@ -421,6 +421,54 @@ TEST(TreeSummaryModel, ACallersSumStaysRightThroughEveryOperation) {
 
 }  // namespace
 
+// ---- first fit: the general search over a summary of gaps -------------------
+// Blocks [start, end) of an address space, keyed by start; the summary is a
+// run's first start, last end and largest gap between two of its blocks.
+struct Block {
+    long start = 0, end = 0;
+    avlpath::links hook;
+    struct Span {
+        long first, last, gap;
+        bool operator==(const Span& o) const { return first == o.first && last == o.last && gap == o.gap; }
+    } span{};
+};
+struct StartOf {
+    long operator()(const Block& b) const noexcept { return b.start; }
+};
+struct MaxGap {
+    static Block::Span of(const Block& b) noexcept { return {b.start, b.end, 0}; }
+    static Block::Span combine(const Block::Span& a, const Block::Span& b) noexcept {
+        return {a.first, b.last, std::max({a.gap, b.gap, b.first - a.last})};
+    }
+};
+using Blocks = avlpath::tree<Block, &Block::hook, StartOf, std::less<>, avlpath::summary<&Block::span, MaxGap>>;
+
+TEST(TreeSummarySearch, FirstFitFindsTheBlockAfterTheFirstGapLargeEnough) {
+    std::mt19937 rng(5);
+    std::vector<Block> blocks(2000);
+    Blocks t;
+    long at = 0;
+    for (Block& b : blocks) {  // adjacent blocks, then every third one freed
+        b.start = at;
+        b.end = at += 1 + static_cast<long>(rng() % 9);
+        t.insert_equal(b);
+    }
+    for (std::size_t i = 0; i < blocks.size(); i += 3) t.erase(blocks[i].start);
+    for (long size = 1; size < 40; ++size) {
+        const Block* want = nullptr;  // the first block whose gap before it is large enough
+        const Block* prev = nullptr;
+        for (const Block& b : t) {
+            if (prev != nullptr && b.start - prev->end >= size) {
+                want = &b;
+                break;
+            }
+            prev = &b;
+        }
+        const auto got = t.search([&](const Block::Span& s) { return s.gap >= size; });
+        EXPECT_EQ(got == t.end() ? nullptr : &*got, want) << "a gap of " << size;
+    }
+}
+
 // ---- what the queries visit ----------------------------------------------
 // Every read of a record's key, high end or summary is counted: a query
 // reads each record it visits at least once and at most a few times, so
