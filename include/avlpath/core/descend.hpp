@@ -24,23 +24,22 @@ Node extreme_below(const LP L, Node n, Side toward) noexcept {
 }
 
 // From the record in e, records the way down the links on side toward to
-// the last record there, never past last, and returns that record's entry,
-// whose Direction is left to the caller.
-template <class LP>
+// the last record there, never past last, and returns that record's entry.
+// As a position (record_extreme) that entry gets Direction 0; else its
+// Direction is left to the caller.
+template <bool AsPosition = false, class LP>
 Entry* descend_extreme(const LP L, Side toward, Entry* e, Entry* last) noexcept {
     for (Node next; e != last && (next = L.child(e->Node, toward)) != nullptr; ++e) {
         e->Direction = sign(toward);
         e[1].Node = next;
     }
+    if constexpr (AsPosition) e->Direction = kPathEnd;
     return e;
 }
 
-// The same way recorded as a position: Direction 0 at the extreme.
 template <class LP>
 Entry* record_extreme(const LP L, Side toward, Entry* e, Entry* last) noexcept {
-    e = descend_extreme(L, toward, e, last);
-    e->Direction = kPathEnd;
-    return e;
+    return descend_extreme<true>(L, toward, e, last);
 }
 
 // Where a descent towards the nearest record on side toward of a key counts
