@@ -141,7 +141,7 @@ private:
         const int lo = key_of_byte(a), hi = key_of_byte(b);
         const unsigned kind = b % 10;
         Item* r = spare(a, b);
-        switch (op % 16) {
+        switch (op % 19) {
             case 0:
                 if (r) t_.insert_equal(*r), members_.insert(r);
                 break;
@@ -263,13 +263,105 @@ private:
                     give(after);
                 }
                 break;
-            default:
+            case 15:
                 if constexpr (sized) {
                     const std::size_t i = a % (model_.size() + 2);
                     Item* got = t_.erase_nth(i);
                     fuzz::check(got == (i < model_.size() ? model_[i] : nullptr), "erase_nth took another record");
                     members_.erase(got);
                 }
+                break;
+            case 16:  // at a known place, no comparison, or at a hint
+                if (r) {
+                    if (a % 3 == 0) {
+                        if (!model_.empty()) r->key = std::min(r->key, model_.front()->key);
+                        t_.push_front(*r);
+                        members_.insert(r);
+                    } else if (a % 3 == 1) {
+                        t_.insert_before(t_.lower_bound(r->key), *r);
+                        members_.insert(r);
+                    } else {
+                        const auto got = t_.insert_unique(t_.lower_bound(hi), *r);
+                        const bool had = std::any_of(model_.begin(), model_.end(), [&](Item* m) { return m->key == r->key; });
+                        fuzz::check(got.second != had && got.first->key == r->key, "hinted insert_unique");
+                        if (got.second) members_.insert(r);
+                    }
+                }
+                break;
+            case 17:
+                set_operation(a, b);
+                break;
+            default: {  // built from records in order: the tree's own again, or new ones after its last
+                if (a % 2 == 0) {
+                    const Seq all = model_;
+                    t_.clear();
+                    t_.assign_sorted(all.begin(), all.end());
+                    break;
+                }
+                Seq added = spares(a, b);
+                const int last = model_.empty() ? 0 : model_.back()->key;
+                for (Item* x : added) {
+                    x->key = std::max(x->key, last);
+                    x->high = x->key + 1;
+                }
+                std::sort(added.begin(), added.end(), [](Item* x, Item* y) { return x->key < y->key; });
+                t_.append_sorted(added.begin(), added.end());
+                give(added);
+            }
+        }
+    }
+
+    // Up to seven records of no tree, distinct.
+    Seq spares(std::uint8_t a, std::uint8_t b) {
+        Seq out;
+        for (unsigned i = 0; i < b % 8u; ++i) {
+            Item* x = spare(static_cast<std::uint8_t>(a + 13 * i), static_cast<std::uint8_t>(b + i));
+            if (x != nullptr && std::find(out.begin(), out.end(), x) == out.end()) out.push_back(x);
+        }
+        return out;
+    }
+    bool holds_key(int k) const {
+        return std::any_of(model_.begin(), model_.end(), [&](Item* m) { return m->key == k; });
+    }
+
+    // A second tree of spare records meets the tree: merged in, merged
+    // keeping only keys the tree lacks, or used to keep or drop the keys it
+    // holds; the records that leave are checked, then go back or go free.
+    void set_operation(std::uint8_t a, std::uint8_t b) {
+        const Seq theirs = spares(a, b);
+        Tree other;
+        for (Item* x : theirs) other.insert_equal(*x);
+        switch (a % 4) {
+            case 0:
+                t_.merge(std::move(other));
+                give(theirs);
+                fuzz::check(other.empty(), "merge left records behind");
+                break;
+            case 1: {
+                Seq dups, fresh;
+                for (Item* x : theirs) (holds_key(x->key) ? dups : fresh).push_back(x);
+                Tree rest = t_.merge_unique(std::move(other));
+                give(fresh);
+                check_piece(rest, dups);
+                rest.clear();
+                break;
+            }
+            default: {
+                const bool keep = a % 4 == 2;
+                Seq gone;
+                for (Item* m : model_) {
+                    const bool found = std::any_of(theirs.begin(), theirs.end(), [&](Item* x) { return x->key == m->key; });
+                    if (found != keep) gone.push_back(m);
+                }
+                Tree out = keep ? t_.intersect(other) : t_.subtract(other);
+                take(gone);
+                check_piece(out, gone);
+                check_piece(other, theirs);
+                check_tree(t_, members_);
+                t_.merge(std::move(out));
+                give(gone);
+                other.clear();
+            }
         }
     }
 

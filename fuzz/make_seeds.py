@@ -202,7 +202,7 @@ def emit_damaged():
             f.write(bytes(b & 0xFF for b in seed))
 
 
-# ---- cxx_tree_fuzz: [op, a, b] triples; op % 16 names the operation, a and
+# ---- cxx_tree_fuzz: [op, a, b] triples; op % 19 names the operation, a and
 # b give keys (% 32), the range form (% 10) and positions.
 
 def cxx_fill(count):
@@ -212,7 +212,10 @@ def cxx_fill(count):
 CXX_SEEDS = {
     "inserts": cxx_fill(40) + [[op, 3 * op, op] for op in range(1, 5)],
     "ranges": cxx_fill(40) + [[op, a, b] for op in (7, 8, 9) for a, b in ((4, 20), (20, 4), (9, 9), (0, 31))],
-    "every_kind": cxx_fill(30) + [[op, 7 * op + 1, 11 * op + 2] for op in range(16) for _ in range(2)],
+    "every_kind": cxx_fill(30) + [[op, 7 * op + 1, 11 * op + 2] for op in range(19) for _ in range(2)],
+    # positional and hinted insertion, the set operations with a second
+    # tree, and the sorted builds
+    "bulk": cxx_fill(30) + [[op, a, b] for op in (16, 17, 18) for a in range(8) for b in (3, 7, 15)],
 }
 
 emit("tree_fuzz", TREE_SEEDS, 2)
