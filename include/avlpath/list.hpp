@@ -106,16 +106,16 @@ public:
     /// @name Container types
     /// @{
     using value_type = T;  ///< The standard container types.
-    using reference = T&;
-    using const_reference = const T&;
-    using pointer = T*;
-    using const_pointer = const T*;
-    using size_type = std::size_t;
-    using difference_type = std::ptrdiff_t;
-    using iterator = basic_iterator<T>;
-    using const_iterator = basic_iterator<const T>;
-    using reverse_iterator = std::reverse_iterator<iterator>;
-    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+    using reference = T&;  ///< To a record.
+    using const_reference = const T&;  ///< To a record, read-only.
+    using pointer = T*;  ///< To a record.
+    using const_pointer = const T*;  ///< To a record, read-only.
+    using size_type = std::size_t;  ///< For size().
+    using difference_type = std::ptrdiff_t;  ///< For distances between positions.
+    using iterator = basic_iterator<T>;  ///< Bidirectional, head to tail.
+    using const_iterator = basic_iterator<const T>;  ///< Bidirectional, read-only.
+    using reverse_iterator = std::reverse_iterator<iterator>;  ///< Tail to head.
+    using const_reverse_iterator = std::reverse_iterator<const_iterator>;  ///< Tail to head, read-only.
     /// @}
 
     /// An empty list.

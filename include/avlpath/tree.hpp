@@ -819,11 +819,11 @@ public:
     public:
         /// @name Iterator traits
         /// @{
-        using iterator_category = std::forward_iterator_tag;  ///< The standard iterator traits.
-        using value_type = T;
-        using difference_type = std::ptrdiff_t;
-        using pointer = T*;
-        using reference = T&;
+        using iterator_category = std::forward_iterator_tag;  ///< The iterator category.
+        using value_type = T;  ///< The record type.
+        using difference_type = std::ptrdiff_t;  ///< For distances between positions.
+        using pointer = T*;  ///< To a record.
+        using reference = T&;  ///< To a record.
         /// @}
 
         /// Holds no record and belongs to no tree.
@@ -930,11 +930,11 @@ public:
     public:
         /// @name Iterator traits
         /// @{
-        using iterator_category = std::bidirectional_iterator_tag;  ///< The standard iterator traits.
-        using value_type = T;
-        using difference_type = std::ptrdiff_t;
-        using pointer = std::conditional_t<Const, const T*, T*>;
-        using reference = std::conditional_t<Const, const T&, T&>;
+        using iterator_category = std::bidirectional_iterator_tag;  ///< The iterator category.
+        using value_type = T;  ///< The record type.
+        using difference_type = std::ptrdiff_t;  ///< For distances between positions.
+        using pointer = std::conditional_t<Const, const T*, T*>;  ///< To a record.
+        using reference = std::conditional_t<Const, const T&, T&>;  ///< To a record.
         /// @}
 
         /// Holds no record and belongs to no tree.
@@ -1025,11 +1025,11 @@ public:
     public:
         /// @name Iterator traits
         /// @{
-        using iterator_category = std::forward_iterator_tag;  ///< The standard iterator traits.
-        using value_type = T;
-        using difference_type = std::ptrdiff_t;
-        using pointer = T*;
-        using reference = T&;
+        using iterator_category = std::forward_iterator_tag;  ///< The iterator category.
+        using value_type = T;  ///< The record type.
+        using difference_type = std::ptrdiff_t;  ///< For distances between positions.
+        using pointer = T*;  ///< To a record.
+        using reference = T&;  ///< To a record.
         /// @}
 
         /// At t's first record in order W, or past its last one.
