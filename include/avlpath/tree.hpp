@@ -1236,14 +1236,9 @@ private:
     T* put(core::Stack& s, T& record) noexcept {
         return put<policy>(s, record, [](core::Node found) noexcept { return found; });
     }
-    // An insertion whose path nobody reads afterwards records none; with a
-    // summary, the path is needed for the recomputation.
+    // An insertion whose path nobody reads afterwards records none.
     template <core::OnEqual policy>
     T* put_unrecorded(T& record) noexcept {
-        if constexpr (Kept::kept) {
-            core::Stack s;
-            return put<policy>(s, record);
-        }
         const auto& k = key(record);
         return static_cast<T*>(core::insert_unrecorded<policy>(with_root(), &k, fresh(record)));
     }

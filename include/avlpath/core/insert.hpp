@@ -118,6 +118,23 @@ Node insert(const T& t, const K& key, Make&& make, Settle&& settle) noexcept {
     return record;
 }
 
+// With a summarised policy: the summaries from record up the way that the
+// sides (one bit per level from the root's, the last one lowest) lead along
+// depth records, lowest first, as far as they change.  The records are
+// found again from the root by the bits, so nothing is compared.
+template <class LP>
+void refresh_by_sides(const LP L, Node root, Node record, std::uint64_t sides, int depth) noexcept {
+    Node way[kHandleDepth];
+    Node p = root;
+    for (int d = 0; d < depth; ++d) {
+        way[d] = p;
+        p = L.child(p, static_cast<Side>((sides >> (depth - 1 - d)) & 1));
+    }
+    L.refresh(record);
+    for (int d = depth; d > 0;)
+        if (!L.refresh(way[--d])) return;
+}
+
 // An insertion that records no path, for a tree whose stack nobody reads
 // afterwards (the C++ interface).  The descent keeps the sides it took as
 // one bit per level in a register word, and the deepest record that leans
@@ -131,7 +148,8 @@ Node insert(const T& t, const K& key, Make&& make, Settle&& settle) noexcept {
 // the stack's end test in its loop, the compiler picks each next record by a
 // conditional move, which keeps a random key's descent free of mispredicted
 // branches.  Policies After and Found; a shape deeper than any tree inserts
-// nothing.
+// nothing.  Summaries are recomputed before the rotation, which then only
+// moves records within a subtree of the same records.
 template <OnEqual policy, class T, class K, class Make>
 Node insert_unrecorded(const T& t, const K& key, Make&& make) noexcept {
     static_assert(policy == OnEqual::After || policy == OnEqual::Found);
@@ -172,6 +190,7 @@ Node insert_unrecorded(const T& t, const K& key, Make&& make) noexcept {
     const Node record = make();
     if (record == nullptr) return nullptr;
     if (parent == nullptr) {
+        if constexpr (decltype(L)::summarised) L.refresh(record);
         *t.root = record;
         return record;
     }
@@ -189,6 +208,7 @@ Node insert_unrecorded(const T& t, const K& key, Make&& make) noexcept {
         L.set_balance(p, 2 * bit - 1);
         p = L.child(p, static_cast<Side>(bit));
     }
+    if constexpr (decltype(L)::summarised) refresh_by_sides(L, *t.root, record, sides, depth);
     if (lean == nullptr) return record;
     const Side s = side_at(lean_depth);
     const int b = L.balance(lean) + sign(s);
