@@ -1298,13 +1298,25 @@ private:
     }
     template <class It>
     static core::Part build(It first, It last) noexcept {
-        auto next = [&first]() noexcept {
-            const core::Node n = detail::record_address<T>(*first);
+        const auto n = static_cast<std::size_t>(std::distance(first, last));
+        std::size_t taken = 0;
+        auto next = [&]() noexcept {
+            // Records given through random access are asked for a few ahead:
+            // in a large build each is a miss of its own, and the writes to
+            // the ones between need not wait for it.
+            if constexpr (std::is_base_of_v<std::random_access_iterator_tag,
+                                            typename std::iterator_traits<It>::iterator_category>) {
+                if (taken + kBuildAhead < n)
+                    __builtin_prefetch(detail::record_address<T>(first[static_cast<std::ptrdiff_t>(kBuildAhead)]), 1);
+            }
+            const core::Node r = detail::record_address<T>(*first);
             ++first;
-            return n;
+            ++taken;
+            return r;
         };
-        return core::build_balanced(Links(), static_cast<std::size_t>(std::distance(first, last)), next);
+        return core::build_balanced(Links(), n, next);
     }
+    static constexpr std::size_t kBuildAhead = 16;
     tree filter(const tree& other, bool keep_found) noexcept {
         tree gone(order_.key_of, order_.less);
         if (&other == this) {
