@@ -41,7 +41,18 @@
 extern "C" {
 #endif
 
-/** Receives (function code, error code); nothing reads what it does. */
+/** Receives (function code, error code); nothing reads what it does.  The
+ * reports, each made on a damaged tree, after which the operation goes on:
+ * - (5, 20): AVL_MinDeepth met a balance outside -1..+1 and does not
+ *   descend below that record;
+ * - (96, 24), (98, 24), (99, 24): a pre-order or post-order walk step
+ *   (AVL_WalkPredPreorder, AVL_WalkPredPostorder, the forward ones) was
+ *   given a position with no record left to step from (a walk that had
+ *   ended, say) or below the stack's base, and returns null;
+ * - (111, 32), (112, 32), (113, 32): a cut or range deletion met a path
+ *   entry with no direction;
+ * - (116, 20): a join met a link block whose balance is outside -1..+1;
+ * - (12, 5): AVL_VirtualNull was called. */
 typedef void (AVL_CALL *AVL_ErrorFunc)(int32_t function_code, int32_t error_code);
 
 /** The text of one record for AVL_TreeWrite and LIST_Write: called as
