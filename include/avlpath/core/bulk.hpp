@@ -135,11 +135,15 @@ Part join_parts(const LP L, Entry* scratch, Entry* last, Part left, Part right) 
 
 // The two parts of whole on either side of the gap at key; ties says on
 // which side records equal to key go.
-template <class T, class K>
-void split_part(const T& t, const Part& whole, const K& key, Side ties, Part (&out)[2]) noexcept {
-    const Cut cut = split_path(t, t.base, make_gap(t, t.base, whole.root, &key, ties));
+template <class T>
+void split_at(const T& t, const Part& whole, Entry* gap, Part (&out)[2]) noexcept {
+    const Cut cut = split_path(t, t.base, gap);
     for (const Side s : {Side::Left, Side::Right})
         out[ix(s)] = cut.piece[ix(s)] ? Part{cut.piece[ix(s)], whole.height + cut.deficit[ix(s)]} : Part{};
+}
+template <class T, class K>
+void split_part(const T& t, const Part& whole, const K& key, Side ties, Part (&out)[2]) noexcept {
+    split_at(t, whole, make_gap(t, t.base, whole.root, &key, ties), out);
 }
 
 // The tree at root with its height.

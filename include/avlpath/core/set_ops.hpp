@@ -42,12 +42,27 @@ bool keys_apart(const T& t, const KeyAt& key_at, Node a, Node b, Side where, boo
     return where == Side::Right ? side > 0 || (ties_follow && side == 0) : side < 0;
 }
 
-// The parts of whole before, equal to, and after key.
+// The parts of whole before, equal to, and after key.  The first record
+// after the gap before key is the deepest one the descent passed on its
+// left: only when that one equals key is the rest cut again.
 template <class T, class K>
 void split_three(const T& t, const Part& whole, const K& key, Part (&out)[3]) noexcept {
-    Part first[2], rest[2];
-    split_part(t, whole, key, Side::Right, first);
-    split_part(t, first[1], key, Side::Left, rest);
+    Entry* const gap = make_gap(t, t.base, whole.root, &key, Side::Right);
+    Node after = nullptr;
+    for (Entry* e = gap; whole.root != nullptr; --e) {
+        if (e->Direction == kGoLeft) {
+            after = e->Node;
+            break;
+        }
+        if (e == t.base) break;
+    }
+    const bool equal = after != nullptr && t.order.bind(&key)(after) == 0;
+    Part first[2], rest[2] = {};
+    split_at(t, whole, gap, first);
+    if (equal)
+        split_part(t, first[1], key, Side::Left, rest);
+    else
+        rest[1] = first[1];
     out[0] = first[0];
     out[1] = rest[0];
     out[2] = rest[1];
