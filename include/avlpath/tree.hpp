@@ -719,16 +719,26 @@ public:
     /// O(log n).
     iterator nth(size_type i) noexcept {
         static_assert(Kept::sized, "nth needs a tree with avlpath::subtree_size");
+        // The side is worked out by arithmetic, not compared, so that the
+        // compiler selects the next record and index without a branch on
+        // the random side (which a predictor misses about every other
+        // level): left keeps i, right takes i - before - 1.  Below the
+        // subtree's count, i - before wraps to a "negative" value only when
+        // the record lies left.
+        if (i >= size()) return end();
         for (core::Node n = root_; n != nullptr;) {
-            const core::Node l = left(n);
-            const size_type before = count_of(l);
-            if (i == before) return iterator(this, static_cast<T*>(n));
-            if (i < before) {
-                n = l;
-            } else {
-                i -= before + 1;
-                n = right(n);
-            }
+            const core::Children below = Links().children(n);
+            // The right child loads while the left one's count is read (at
+            // every level: a short run under load was faster so at 1e5 and
+            // 1e6 records, and no slower at 1e3, than from kPrefetchDepth).
+            below.prefetch(n);
+            const size_type before = count_of(below.left);
+            const size_type past = i - before;  // 0: here; wrapped: left
+            if (past == 0) return iterator(this, static_cast<T*>(n));
+            const size_type left_mask = static_cast<size_type>(static_cast<std::make_signed_t<size_type>>(past) >>
+                                                               (8 * sizeof(size_type) - 1));
+            i = (i & left_mask) | ((past - 1) & ~left_mask);
+            n = below.toward_unseen(static_cast<int>(left_mask | 1));
         }
         return end();
     }

@@ -346,6 +346,7 @@ private:
         const unsigned kind = pick(10);
         if constexpr (std::is_same_v<S, SizeSummary>) {
             ASSERT_EQ(t_.size(), model_.size());
+            EXPECT_TRUE(t_.nth(~std::size_t{0}) == t_.end());
             for (std::size_t i = 0; i <= model_.size(); i += 1 + pick(7)) {
                 const auto it = t_.nth(i);
                 ASSERT_EQ(it == t_.end() ? nullptr : &*it, i < model_.size() ? model_[i] : nullptr) << "nth " << i;
