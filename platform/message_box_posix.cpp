@@ -71,12 +71,10 @@ int open_terminal() noexcept {
 }
 
 // Whether standard error is the controlling terminal, however it was opened:
-// a terminal is the controlling terminal of one session at most, and
-// /dev/tty names the one of ours.
-bool stderr_is_terminal() noexcept {
-    const pid_t session = ::tcgetsid(STDERR_FILENO);
-    return session >= 0 && session == ::getsid(0);
-}
+// only on our controlling terminal, the one /dev/tty names, is its
+// foreground process group ours to ask for.  (qemu's user-mode emulator
+// answers tcgetsid with a wrong session, but this question rightly.)
+bool stderr_is_terminal() noexcept { return ::tcgetpgrp(STDERR_FILENO) >= 0; }
 
 }  // namespace
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what the tests and the 32-bit Linux and Windows legs need, with
-# apt-get.  Safe to run again: packages already present cost a few seconds.
+# Installs what the tests and the 32-bit Linux, Windows, ARM64 and s390x legs
+# need, with apt-get.  Safe to run again: packages already present cost a few seconds.
 # Any failure stops the script with the reason, so a leg is never skipped
 # quietly.
-#   tools/install-legs.sh          32-bit Linux, 32-bit and 64-bit Windows
+#   tools/install-legs.sh          32-bit Linux, 32-bit and 64-bit Windows,
+#                                  64-bit ARM and s390x Linux
 #   tools/install-legs.sh tests    what the README's test command needs
 #                                  beyond cmake and g++
 set -euo pipefail
@@ -19,10 +20,18 @@ tests=(libgtest-dev pkg-config doxygen dpkg-dev python3-matplotlib)
 linux32=(g++-multilib)
 win32=(g++-mingw-w64-i686-posix wine wine32:i386)
 win64=(g++-mingw-w64-x86-64-posix wine64)
+# Debian's cross GCC conflicts with g++-multilib: clang++ compiles for these
+# machines over the cross sysroots (glibc, GCC's runtimes, binutils), and
+# qemu's user-mode emulator runs the programs.
+emulated=(clang qemu-user-static)
+for arch in arm64:aarch64 s390x:s390x; do
+  emulated+=("libc6-dev-${arch%%:*}-cross" "libstdc++-12-dev-${arch%%:*}-cross"
+    "libgcc-12-dev-${arch%%:*}-cross" "binutils-${arch##*:}-linux-gnu")
+done
 all=("${tests[@]}")
 if [ "$mode" = legs ]; then
   [ "$(dpkg --print-architecture)" = amd64 ] || die "the legs need an amd64 host, not $(dpkg --print-architecture)"
-  all+=("${linux32[@]}" "${win32[@]}" "${win64[@]}")
+  all+=("${linux32[@]}" "${win32[@]}" "${win64[@]}" "${emulated[@]}")
 fi
 
 missing=()
@@ -39,8 +48,8 @@ SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
 command -v apt-get >/dev/null || die "apt-get not found: the legs are set up for Debian and Ubuntu"
 
-# Packages and the wine prefixes of the Windows legs take about 3 GB.
-need_mb=3500
+# Packages and the wine prefixes of the Windows legs take about 3.5 GB.
+need_mb=4000
 [ "$mode" = legs ] || need_mb=400
 for dir in /var/cache/apt /usr "${TMPDIR:-/tmp}"; do
   free_mb=$(df -Pm "$dir" | awk 'NR == 2 { print $4 }')
@@ -70,5 +79,11 @@ if [ "$mode" = legs ]; then
     command -v "$tool" >/dev/null || die "$tool not found after the install"
   done
   [ -e /usr/lib/wine/wine ] || die "wine32 did not install /usr/lib/wine/wine"
+  for triple in aarch64 s390x; do
+    command -v "qemu-$triple-static" >/dev/null || die "qemu-$triple-static not found after the install"
+    command -v "$triple-linux-gnu-ld" >/dev/null || die "$triple-linux-gnu-ld not found after the install"
+    [ -d "/usr/$triple-linux-gnu/lib" ] || die "the $triple-linux-gnu sysroot is missing"
+  done
+  command -v clang++ >/dev/null || die "clang++ not found after the install"
 fi
 echo "install-legs: done"

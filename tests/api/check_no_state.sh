@@ -10,7 +10,7 @@ status=0
 for object in "$@"; do
     writable=$(readelf -S -W "$object" | sed -n 's/^ *\[ *[0-9]*\] *//p' |
         awk '($2 == "PROGBITS" || $2 == "NOBITS") && $7 ~ /W/ && $5 !~ /^0+$/ { print $1 }' |
-        grep -v -E '^(\.data\.rel\.local\.DW\.ref\.__gxx_personality_v0|\.data\.rel\.ro.*|\.init_array.*|\.fini_array.*)$' ||
+        grep -v -E '^(\.data(\.rel\.local)?\.DW\.ref\.__gxx_personality_v0|\.data\.rel\.ro.*|\.init_array.*|\.fini_array.*)$' ||
         true)
     if [ -n "$writable" ]; then
         echo "$object: writable data:"; echo "$writable" | sed 's/^/  /'; status=1

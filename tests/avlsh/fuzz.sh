@@ -6,13 +6,19 @@
 set -uo pipefail
 generator=$1 avlsh=$2 seed=$3 lines=$4
 shift 4
+# A cross build's programs run under its emulator (AVLPATH_EMULATOR, words).
+read -r -a emulator <<< "${AVLPATH_EMULATOR-}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-"$generator" "$seed" "$lines" > fuzz.avl || exit 1
+"${emulator[@]}" "$generator" "$seed" "$lines" > fuzz.avl || exit 1
+# A program that ends at once with status 0 (under a wrong emulator) must
+# not pass: the script holds a line per command at least.
+written=$(wc -l < fuzz.avl)
+[ "$written" -ge "$lines" ] || { echo "the generator wrote $written lines of $lines"; exit 1; }
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}exitcode=99"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}exitcode=99"
-"$avlsh" "$@" fuzz.avl > out 2> errors
+"${emulator[@]}" "$avlsh" "$@" fuzz.avl > out 2> errors
 got=$?
 echo "$(grep -c . errors) of $lines lines failed; exit status $got"
 if [ "$got" -gt 1 ]; then

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -111,6 +113,63 @@ TEST(Comparators, SignUtility) {
     EXPECT_EQ(AVL_CMP_String_to_Norm(v(-42), v(99)), -1);
     EXPECT_EQ(AVL_CMP_String_to_Norm(v(0), v(-1)), 0);
     EXPECT_EQ(AVL_CMP_String_to_Norm(v(INT32_MIN), nullptr), -1);
+}
+
+// The numeric comparators read a field as the machine stores a value of its
+// type, so the same bytes order differently on little- and big-endian
+// machines; the values, stored natively, order alike on both.  The test
+// decodes the bytes by shifts in the machine's order and prints that order,
+// which CTest's byte_order_ran matches against the compiler's.
+template <class U>
+U decode(const unsigned char* bytes) {
+    U value = 0;
+    for (std::size_t i = 0; i < sizeof(U); ++i) {
+        const std::size_t at = std::endian::native == std::endian::little ? sizeof(U) - 1 - i : i;
+        value = static_cast<U>((value << 8) | bytes[at]);
+    }
+    return value;
+}
+
+TEST(Comparators, NumericFieldsAreReadInTheMachinesByteOrder) {
+    static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
+    const bool little = std::endian::native == std::endian::little;
+    std::printf("byte order: %s\n", little ? "little" : "big");
+
+    // 01 00 is 1 on a little-endian machine and 256 on a big-endian one;
+    // 00 02 is 512 or 2: the same two fields order the other way round.
+    alignas(4) const unsigned char one_zero[4] = {0x01, 0x00, 0x00, 0x00};
+    alignas(4) const unsigned char zero_two[4] = {0x00, 0x02, 0x00, 0x00};
+    EXPECT_EQ(AVL_CMP_UnsignedShort(addr(one_zero), addr(zero_two)), little ? -1 : +1);
+    EXPECT_EQ(AVL_CMP_HandlePointer(addr(one_zero), addr(zero_two)), little ? +1 : -1);
+
+    const unsigned char patterns[][4] = {
+        {0x00, 0x00, 0x00, 0x01}, {0x01, 0x00, 0x00, 0x00}, {0x80, 0x00, 0x00, 0x7F}, {0x7F, 0x00, 0x00, 0x80},
+        {0xFF, 0xFE, 0x01, 0x02}, {0x02, 0x01, 0xFE, 0xFF}, {0x00, 0xFF, 0x00, 0xFF},
+    };
+    // -1 when the field lies first in the comparator's order.
+    auto descending = [](auto field, auto key) { return (field > key) - (field < key); };
+    auto ascending = [](auto field, auto key) { return (field < key) - (field > key); };
+    for (const auto& field : patterns) {
+        for (const auto& key : patterns) {
+            Odd<std::uint32_t> f(0), k(0);  // at odd addresses, as elsewhere
+            std::memcpy(f.at(), field, 4);
+            std::memcpy(k.at(), key, 4);
+            SCOPED_TRACE(testing::Message() << std::hex << decode<std::uint32_t>(field) << " vs "
+                                            << decode<std::uint32_t>(key));
+            EXPECT_EQ(AVL_CMP_UnsignedShort(f.at(), k.at()),
+                      descending(decode<std::uint16_t>(field), decode<std::uint16_t>(key)));
+            EXPECT_EQ(AVL_CMP_SignedShort(f.at(), k.at()),
+                      descending(static_cast<std::int16_t>(decode<std::uint16_t>(field)),
+                                 static_cast<std::int16_t>(decode<std::uint16_t>(key))));
+            EXPECT_EQ(AVL_CMP_SignedLong(f.at(), k.at()),
+                      descending(static_cast<std::int32_t>(decode<std::uint32_t>(field)),
+                                 static_cast<std::int32_t>(decode<std::uint32_t>(key))));
+            EXPECT_EQ(AVL_CMP_HandlePointer(f.at(), k.at()),
+                      ascending(decode<std::uint32_t>(field), decode<std::uint32_t>(key)));
+            // A character field is one byte: the first, on every machine.
+            EXPECT_EQ(AVL_CMP_UnsignedChar(f.at(), k.at()), descending(field[0], key[0]));
+        }
+    }
 }
 
 // The order a comparator gives a tree: insert 5, 7, 6 and read it in order.
