@@ -4,6 +4,7 @@ ranges) the same entries in the same order, each with the same words.
 
   man_test.py AVLSH PAGE
 """
+import os
 import re
 import subprocess
 import sys
@@ -118,7 +119,9 @@ def parse_page(source):
 
 def main(argv):
     avlsh, page = argv[1], argv[2]
-    help_text = subprocess.run([avlsh, "--help"], check=True, capture_output=True, text=True).stdout
+    # A cross build's avlsh runs under its emulator (AVLPATH_EMULATOR, words).
+    emulator = os.environ.get("AVLPATH_EMULATOR", "").split()
+    help_text = subprocess.run(emulator + [avlsh, "--help"], check=True, capture_output=True, text=True).stdout
     usage, intro, help_lists = parse_help(help_text)
     with open(page, encoding="utf-8") as f:
         synopsis, description, page_lists = parse_page(f.read())

@@ -7,7 +7,9 @@
 # reads as well), its generator in CMAKE_GENERATOR, its cmake in CMAKE, and
 # what the install must hold in AVLPATH_LIBDIR, AVLPATH_INCLUDEDIR,
 # AVLPATH_BINDIR, AVLPATH_MANDIR, AVLPATH_VERSION and AVLPATH_SOVERSION
-# (empty for a static library).
+# (empty for a static library).  A cross build's programs run under the
+# emulator that AVLPATH_EMULATOR names (words), if any.
+read -r -a emulator <<<"${AVLPATH_EMULATOR-}"
 
 fail() { echo "$test_name: $*" >&2; exit 1; }
 # Logged quietly; shown when the step fails.
@@ -37,7 +39,7 @@ check_avlsh() {
   local avlsh=$prefix/$AVLPATH_BINDIR/avlsh
   [ -x "$avlsh" ] || fail "avlsh is not installed"
   [ -f "$prefix/$AVLPATH_MANDIR/man1/avlsh.1.gz" ] || fail "the manual page of avlsh is not installed"
-  printf 'fill t 100 random\ncheck t\n' | env -u LD_LIBRARY_PATH "$avlsh" >"$work/out" 2>&1 ||
+  printf 'fill t 100 random\ncheck t\n' | env -u LD_LIBRARY_PATH "${emulator[@]}" "$avlsh" >"$work/out" 2>&1 ||
     { cat "$work/out"; fail "the installed avlsh failed"; }
   grep -qx "t: balanced, keys in order, 100 records" "$work/out" ||
     { cat "$work/out"; fail "the installed avlsh printed something else"; }
@@ -47,11 +49,12 @@ check_avlsh() {
 # what its .out file holds.
 check_program() {
   local program=$1 libdir=$2
-  "$program" >"$work/out" 2>&1 || { cat "$work/out"; fail "$program failed"; }
+  "${emulator[@]}" "$program" >"$work/out" 2>&1 || { cat "$work/out"; fail "$program failed"; }
   diff -u "$work/src/$(basename "$program").out" "$work/out" || fail "$program printed something else"
   # A program on avlpath::cxx alone needs no library.
   local loaded
-  loaded=$(ldd "$program" | sed -n 's/^[[:space:]]*libavlpath\.so[.0-9]* => \([^ ]*\) .*/\1/p')
+  # (ldd's list, from the program's own loader, under the emulator if any)
+  loaded=$(LD_TRACE_LOADED_OBJECTS=1 "${emulator[@]}" "$program" | sed -n 's/^[[:space:]]*libavlpath\.so[.0-9]* => \([^ ]*\) .*/\1/p')
   if [ -n "$loaded" ] && [ "$(realpath "$loaded")" != "$(realpath "$libdir/libavlpath.so.$AVLPATH_VERSION")" ]; then
     fail "$program loads '$loaded', not the installed library"
   fi
@@ -95,7 +98,7 @@ check_consumers() {
     mkdir "$work/plain"
     quiet "$CC" "${cflags[@]}" -std=c99 "$work/src/c_consumer.c" -o "$work/plain/c_consumer" \
       "${package[@]}" "${ldflags[@]}"
-    if "$work/plain/c_consumer" >/dev/null 2>&1; then
+    if "${emulator[@]}" "$work/plain/c_consumer" >/dev/null 2>&1; then
       fail "a program without an rpath found the library: another libavlpath is installed where the loader looks"
     fi
     LD_LIBRARY_PATH=$libdir check_program "$work/plain/c_consumer" "$libdir"
