@@ -36,6 +36,8 @@ awk -v dir="$work" '
 read -r -a cflags <<<"${CFLAGS:-}"
 read -r -a cxxflags <<<"${CXXFLAGS:-}"
 read -r -a ldflags <<<"${LDFLAGS:-}"
+# A cross build's programs run under its emulator (AVLPATH_EMULATOR, words).
+read -r -a emulator <<<"${AVLPATH_EMULATOR-}"
 libdir=$(dirname "$library")
 failed=0
 count=0
@@ -58,7 +60,7 @@ for source in "$work"/ex*.c "$work"/ex*.cpp; do
     echo "$where: does not compile:"; cat "$base.log"
     failed=1; continue
   fi
-  "$base" >"$base.out" 2>&1
+  "${emulator[@]}" "$base" >"$base.out" 2>&1
   status=$?
   if [ "$status" -ne 0 ]; then
     echo "$where: ended with status $status:"; cat "$base.out"
