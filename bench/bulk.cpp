@@ -2,7 +2,8 @@
 // operations of two trees.  Only the operation is timed (manual time); the
 // trees are made again between the timed parts.
 //   load/ascending/N/P  N records in ascending key order, one at a time:
-//                       avlpath_cxx_push_back, _hint_end (insert_equal(end(),
+//                       avlpath_cxx_push_back, _appender (push_back through
+//                       one back_appender), _hint_end (insert_equal(end(),
 //                       r)) and _insert_equal; Boost.Intrusive's avl_multiset
 //                       push_back, insert(end(), r) and insert(r)
 //   build/N/P           a tree of N records given in order at once:
@@ -68,7 +69,7 @@ struct Sorted {
 
 // ---- loads and builds -------------------------------------------------------
 
-enum class Load { PushBack, HintEnd, Insert };
+enum class Load { PushBack, Appender, HintEnd, Insert };
 
 void bm_load_cxx(benchmark::State& state, Load how, std::size_t n) {
     std::vector<CxxRecord> records = records_with<CxxRecord>(keys_for(Order::Ascending, n).insert);
@@ -76,6 +77,11 @@ void bm_load_cxx(benchmark::State& state, Load how, std::size_t n) {
     run(
         state, [&] { set.clear(); },
         [&] {
+            if (how == Load::Appender) {
+                auto back = set.back_appender();
+                for (CxxRecord& r : records) back.push(r);
+                return;
+            }
             for (CxxRecord& r : records) {
                 if (how == Load::PushBack)
                     set.push_back(r);
@@ -262,6 +268,8 @@ void register_bulk_rows() {
                 [load, n](benchmark::State& s) { bm_load_boost(s, load, n); });
 #endif
         }
+        add("load/ascending/" + size + "/avlpath_cxx_appender",
+            [n](benchmark::State& s) { bm_load_cxx(s, Load::Appender, n); });
         add("build/" + size + "/avlpath_cxx_from_sorted", [n](benchmark::State& s) { bm_build_cxx(s, n); });
 #ifdef AVLPATH_BENCH_BOOST
         add("build/" + size + "/boost_avl_push_back", [n](benchmark::State& s) { bm_build_boost(s, n); });

@@ -220,12 +220,25 @@ private:
                     t_ = Tree::adopt(root);
                 }
                 break;
-            case 11:
+            case 11:  // after the last record: one push_back, or a run through an appender
                 if (r) {
                     if (!model_.empty()) r->key = std::max(r->key, model_.back()->key);
                     r->high = r->key + 1;
-                    t_.push_back(*r);
-                    members_.insert(r);
+                    if (b % 2 == 0) {
+                        t_.push_back(*r);
+                        members_.insert(r);
+                        break;
+                    }
+                    auto back = t_.back_appender();
+                    int key = r->key;
+                    for (unsigned i = 0; i <= a % 16u; ++i) {
+                        Item& q = pool_[(a * 7u + b + i) % kPool];
+                        if (members_.count(&q) != 0) continue;
+                        q.key = key += static_cast<int>(i % 2);
+                        q.high = q.key + 1;
+                        back.push(q);
+                        members_.insert(&q);
+                    }
                 }
                 break;
             case 12:

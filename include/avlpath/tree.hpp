@@ -423,6 +423,34 @@ public:
     void push_back(T& record) noexcept { push(record, core::Side::Right); }
     /// Before the first record, as push_back.
     void push_front(T& record) noexcept { push(record, core::Side::Left); }
+
+    /// Links a run of records at one end of a tree, keeping the spine toward
+    /// that end recorded between them: each link is its rebalancing alone,
+    /// amortised O(1), with no descent and no comparison.  Any other change
+    /// to the tree, or moving it, leaves the appender stale: make a new one.
+    class appender {
+    public:
+        appender(const appender&) = delete;
+        appender& operator=(const appender&) = delete;
+        /// Links record after the last record (back_appender) or before the
+        /// first (front_appender).
+        void push(T& record) noexcept {
+            top_ = core::link_at_end(tree_->with(stack_), top_, toward_, fresh(record)());
+        }
+
+    private:
+        friend class tree;
+        appender(tree& t, core::Side toward) noexcept
+            : tree_(&t), toward_(toward), top_(core::make_end_place(t.with(stack_), toward)) {}
+        tree* tree_;
+        core::Side toward_;
+        core::Stack stack_;
+        core::Entry* top_;
+    };
+    /// An appender whose push is push_back.
+    appender back_appender() noexcept { return appender(*this, core::Side::Right); }
+    /// An appender whose push is push_front.
+    appender front_appender() noexcept { return appender(*this, core::Side::Left); }
     /// Immediately before pos's record (at end(): after the last one), from
     /// pos's own path.
     iterator insert_before(const_iterator pos, T& record) noexcept {

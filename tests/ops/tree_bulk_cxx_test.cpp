@@ -216,6 +216,37 @@ TYPED_TEST(TreeBulkCxx, PositionalInsertionsCompareNothingAndHintsAtTheEndOnce) 
     ASSERT_TRUE(holds(t, model));
 }
 
+// Runs at either end through an appender, from trees of every small shape
+// (spines that lean either way), each run on a fresh appender after the
+// tree changed by other means.
+TYPED_TEST(TreeBulkCxx, AppendersLinkRunsAtEitherEndWithoutComparing) {
+    using Tree = TypeParam;
+    for (const int start : {0, 1, 2, 3, 7, 40}) {
+        std::mt19937 rng(static_cast<unsigned>(start));
+        Pool pool;
+        Tree t;
+        Seq model = random_tree(t, pool, rng, start, 50);
+        for (int run = 0; run < 12; ++run) {
+            const bool back = rng() % 2 == 0;
+            auto appender = back ? t.back_appender() : t.front_appender();
+            const int length = static_cast<int>(rng() % 200);
+            comparisons = 0;
+            for (int i = 0; i < length; ++i) {
+                const int edge = model.empty() ? 0 : (back ? model.back()->key : model.front()->key);
+                Item* r = pool.make(back ? edge + static_cast<int>(rng() % 2) : edge - static_cast<int>(rng() % 2));
+                appender.push(*r);
+                model.insert(back ? model.end() : model.begin(), r);
+                ASSERT_TRUE(holds(t, model)) << "start " << start << " run " << run << " push " << i;
+            }
+            EXPECT_EQ(comparisons, 0u);
+            Item* r = pool.make(static_cast<int>(rng() % 50));
+            t.insert_equal(*r);
+            model.insert(std::upper_bound(model.begin(), model.end(), r, by_key), r);
+        }
+        EXPECT_TRUE(t.check());
+    }
+}
+
 // The ranges a sorted build takes: pointers, the library's list, an array.
 TYPED_TEST(TreeBulkCxx, SortedBuildIsPerfectlyBalancedAndComparesNothing) {
     using Tree = TypeParam;

@@ -72,6 +72,32 @@ void link_at(const T& t, Entry* e, Node record) noexcept {
     *t.root = t.base->Node;
 }
 
+// A run of links at one end keeps the spine toward that end recorded
+// between them (top, its last entry, holds the extreme record; the base
+// holding null for an empty tree), so each link costs its rebalancing
+// alone, amortised O(1), with no descent.  The growth dies out at the
+// deepest spine record that leans; one leaning toward the end is rotated,
+// which lifts the spine record below it into its place, so the entries
+// under that one move up by one.  Returns the new top.
+template <class T>
+Entry* link_at_end(const T& t, Entry* top, Side toward, Node record) noexcept {
+    const auto L = t.links;
+    if (top->Node == nullptr) {
+        link_at(t, top, record);
+        top->Node = record;
+        return top;
+    }
+    if (top == t.last) return top;  // a damaged tree, as link_at leaves it
+    Entry* lean = top;
+    while (lean != t.base && L.balance(lean->Node) == 0) --lean;
+    const bool rotates = L.balance(lean->Node) == sign(toward);
+    top->Direction = sign(toward);
+    link_at(t, top, record);
+    if (!rotates) return top + 1;
+    for (Entry* e = lean + 1; e != top + 1; ++e) e->Node = e[1].Node;
+    return top;
+}
+
 // ---- balanced build -----------------------------------------------------
 // A tree and its height, known without measuring it.
 struct Part {
