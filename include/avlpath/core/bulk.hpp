@@ -76,9 +76,10 @@ void link_at(const T& t, Entry* e, Node record) noexcept {
 // between them (top, its last entry, holds the extreme record; the base
 // holding null for an empty tree), so each link costs its rebalancing
 // alone, amortised O(1), with no descent.  The growth dies out at the
-// deepest spine record that leans; one leaning toward the end is rotated,
-// which lifts the spine record below it into its place, so the entries
-// under that one move up by one.  Returns the new top.
+// deepest spine record that leans (grow_below, with no test on the levels
+// between); one leaning toward the end is rotated, which lifts the spine
+// record below it into its place, so the entries under that one move up by
+// one.  Returns the new top.
 template <class T>
 Entry* link_at_end(const T& t, Entry* top, Side toward, Node record) noexcept {
     const auto L = t.links;
@@ -89,11 +90,35 @@ Entry* link_at_end(const T& t, Entry* top, Side toward, Node record) noexcept {
     }
     if (top == t.last) return top;  // a damaged tree, as link_at leaves it
     Entry* lean = top;
-    while (lean != t.base && L.balance(lean->Node) == 0) --lean;
-    const bool rotates = L.balance(lean->Node) == sign(toward);
+    while (lean >= t.base && L.balance(lean->Node) == 0) --lean;
+    const bool rotates = lean >= t.base && lean != top && L.balance(lean->Node) == sign(toward);
     top->Direction = sign(toward);
-    link_at(t, top, record);
-    if (!rotates) return top + 1;
+    top[1].Node = record;
+    if (!rotates) {
+        grow_below(L, t.base, lean, top + 1);
+        *t.root = t.base->Node;
+        return top + 1;
+    }
+    // The record below lean was balanced and now leans toward the end too:
+    // one single rotation, after which both are balanced and lean's subtree
+    // has its old height.
+    L.refresh(record);
+    L.set_child(top->Node, toward, record);
+    for (Entry* p = top; p != lean + 1; --p) {
+        L.set_balance(p->Node, sign(toward));
+        L.refresh(p->Node);
+    }
+    const Node a = lean->Node, b = lean[1].Node;
+    L.set_child(a, toward, L.child(b, opposite(toward)));
+    L.set_child(b, opposite(toward), a);
+    L.set_balance(a, 0);
+    L.set_balance(b, 0);
+    L.refresh(a);
+    L.refresh(b);
+    lean->Node = b;
+    if (lean != t.base) L.set_child(lean[-1].Node, toward, b);
+    refresh_above(L, t.base, lean);
+    *t.root = t.base->Node;
     for (Entry* e = lean + 1; e != top + 1; ++e) e->Node = e[1].Node;
     return top;
 }
