@@ -11,11 +11,16 @@
 // records of a, then those of b), where combine is associative.  The
 // record's summary is combine(combine(left's, of(record)), right's), with
 // an absent child left out; the value type must compare with ==, so that
-// a recomputation that changes nothing stops the climb.
+// a recomputation that changes nothing stops the climb.  A Monoid whose
+// combine is commutative and has an inverse may say so with a third static
+// function, remove(a, b) (a with b's part taken out, for b part of a): an
+// insertion or removal then adds or takes the record's own part along its
+// path instead of recomputing each record there from its children.
 #ifndef AVLPATH_SUMMARY_HPP
 #define AVLPATH_SUMMARY_HPP
 
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 
 #include "avlpath/core/links.hpp"
@@ -37,6 +42,8 @@ struct subtree_size {
     static std::size_t of(const R&) noexcept { return 1; }
     /// The count of both runs.
     static std::size_t combine(std::size_t a, std::size_t b) noexcept { return a + b; }
+    /// The count of a less that of b.
+    static std::size_t remove(std::size_t a, std::size_t b) noexcept { return a - b; }
 };
 
 /// The largest interval end in each subtree, for records holding a closed
@@ -55,6 +62,10 @@ struct interval_max {
 
 namespace detail {
 
+template <class M, class = void> struct has_remove : std::false_type {};
+template <class M>
+struct has_remove<M, std::void_t<decltype(&M::remove)>> : std::true_type {};
+
 template <class M> struct member_pointer;
 template <class C, class V> struct member_pointer<V C::*> {
     using record = C;
@@ -70,6 +81,9 @@ struct summary {
     using record_type = typename detail::member_pointer<decltype(Slot)>::record;  ///< The record type.
     using value_type = typename detail::member_pointer<decltype(Slot)>::value;    ///< The member's type.
     using monoid = Monoid;                                                        ///< The fold.
+    /// Whether Monoid has remove, so that insertions and removals keep the
+    /// summaries by adding and taking a record's own part.
+    static constexpr bool invertible = detail::has_remove<Monoid>::value;
 
     /// The summary record n holds.
     static value_type& of(core::Node n) noexcept { return static_cast<record_type*>(n)->*Slot; }
@@ -84,6 +98,16 @@ struct summary {
         kept = std::move(v);
         return true;
     }
+    /// With remove: n's subtree gains record r (inserted below it), or
+    /// loses it.
+    static void gain(core::Node n, core::Node r) noexcept { of(n) = Monoid::combine(of(n), own(r)); }
+    static void lose(core::Node n, core::Node r) noexcept { of(n) = Monoid::remove(of(n), own(r)); }
+    /// With remove: r takes the place of gone, over gone's subtree less
+    /// gone.
+    static void succeed(core::Node r, core::Node gone) noexcept { of(r) = Monoid::remove(of(gone), own(gone)); }
+
+private:
+    static value_type own(core::Node r) noexcept { return Monoid::of(*static_cast<const record_type*>(r)); }
 };
 
 /// @}

@@ -39,12 +39,21 @@ struct WeightSum {
     static long combine(long a, long b) noexcept { return a + b; }
 };
 
+// The same sum declared invertible: insertions and removals keep it by
+// adding and taking each record's own weight along the path.
+struct WeightSumByDelta : WeightSum {
+    static long remove(long a, long b) noexcept { return a - b; }
+};
+
 using SizeSummary = avlpath::summary<&Item::size, avlpath::subtree_size>;
 using ReachSummary = avlpath::summary<&Item::reach, avlpath::interval_max<HighOf>>;
 using SumSummary = avlpath::summary<&Item::sum, WeightSum>;
+using DeltaSumSummary = avlpath::summary<&Item::sum, WeightSumByDelta>;
+static_assert(!SumSummary::invertible && DeltaSumSummary::invertible && SizeSummary::invertible);
 using Sized = avlpath::tree<Item, &Item::hook, KeyOf, std::less<>, SizeSummary>;
 using Intervals = avlpath::tree<Item, &Item::hook, KeyOf, std::less<>, ReachSummary>;
 using Weighted = avlpath::tree<Item, &Item::hook, KeyOf, std::less<>, SumSummary>;
+using DeltaWeighted = avlpath::tree<Item, &Item::hook, KeyOf, std::less<>, DeltaSumSummary>;
 using Seq = std::vector<Item*>;
 
 Item* child(const Item* n, bool right) { return static_cast<Item*>(right ? n->hook.Right : n->hook.Left); }
@@ -418,6 +427,8 @@ TEST(TreeSummaryModel, IntervalMaximaStayRightThroughEveryOperation) {
 
 TEST(TreeSummaryModel, ACallersSumStaysRightThroughEveryOperation) {
     for (std::uint32_t seed = 1; seed <= 6 && !HasFailure(); ++seed) Driver<Weighted, SumSummary>(seed).run(1500);
+    for (std::uint32_t seed = 1; seed <= 6 && !HasFailure(); ++seed)
+        Driver<DeltaWeighted, DeltaSumSummary>(seed).run(1500);
 }
 
 }  // namespace

@@ -18,10 +18,17 @@ namespace avlpath::core {
 // the entries above it, up to base, and stops at the first whose summary
 // came out unchanged: the shape above it did not change, so neither do the
 // summaries there.  refresh_path recomputes e's own record first, whatever
-// it held (a record new to its place).
+// it held (a record new to its place).  refresh_level recomputes one record
+// a climb passes.  None of them does anything for an operation that keeps
+// the summaries by deltas (Deltas): there only the rotations recompute.
+template <class LP>
+void refresh_level(const LP L, Node n) noexcept {
+    if constexpr (!LP::by_delta) L.refresh(n);
+}
+
 template <class LP>
 void refresh_above(const LP L, Entry* base, Entry* e) noexcept {
-    if constexpr (LP::summarised) {
+    if constexpr (LP::summarised && !LP::by_delta) {
         while (e != base)
             if (!L.refresh((--e)->Node)) return;
     }
@@ -29,7 +36,7 @@ void refresh_above(const LP L, Entry* base, Entry* e) noexcept {
 
 template <class LP>
 void refresh_path(const LP L, Entry* base, Entry* e) noexcept {
-    if constexpr (LP::summarised) {
+    if constexpr (LP::summarised && !LP::by_delta) {
         L.refresh(e->Node);
         refresh_above(L, base, e);
     }
@@ -206,7 +213,7 @@ int retrace_one(const LP L, Entry* base, Entry* cur) noexcept {
         L.set_balance(parent.Node, b);
         attach = false;
         if (b == (dir > 0 ? side : 0)) {  // the parent's height changed too
-            L.refresh(parent.Node);
+            refresh_level(L, parent.Node);
             continue;
         }
         if (b != 2 * dir * side) {  // it kept its height
@@ -361,6 +368,14 @@ template <class LP>
 int unlink_path(const LP L, Entry* top, Entry* entry, Entry* last, LinkCopy& links) noexcept {
     const int lean = links.Balance;
     if (lean < -1 || lean > 1) return 0;  // a damaged tree: leave it as it is
+    // By deltas, entry holds the record itself, still readable: the records
+    // above it lose it here, those between it and its replacement lose the
+    // replacement below.
+    [[maybe_unused]] Node gone = nullptr;
+    if constexpr (LP::by_delta) {
+        gone = entry->Node;
+        for (Entry* e = top; e != entry; ++e) L.lose(e->Node, gone);
+    }
     // The side the replacement comes from: the taller one, right on a tie.
     const Side from = lean < 0 ? Side::Left : Side::Right;
     const Node taller = child_of(links, from);
@@ -386,6 +401,10 @@ int unlink_path(const LP L, Entry* top, Entry* entry, Entry* last, LinkCopy& lin
     Entry* const at = descend_extreme(L, opposite(from), entry + 1, last);
     const Node replacement = at->Node;
     at->Node = L.child(replacement, from);
+    if constexpr (LP::by_delta) {
+        for (Entry* e = entry + 1; e != at; ++e) L.lose(e->Node, replacement);
+        L.succeed(replacement, gone);
+    }
     L.restore(replacement, links);
     entry->Node = replacement;
     if (entry != top) reattach(L, entry[-1], replacement);

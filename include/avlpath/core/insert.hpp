@@ -118,12 +118,31 @@ Node insert(const T& t, const K& key, Make&& make, Settle&& settle) noexcept {
     return record;
 }
 
+// With an invertible summary: the depth records the sides lead along from
+// the root gain record (or lose it), top-down.
+template <bool gain, class LP>
+void gain_by_sides(const LP L, Node p, Node record, std::uint64_t sides, int depth) noexcept {
+    for (int shift = depth - 1; shift >= 0; --shift) {
+        if constexpr (gain)
+            L.gain(p, record);
+        else
+            L.lose(p, record);
+        p = L.child(p, static_cast<Side>((sides >> shift) & 1));
+    }
+}
+
 // With a summarised policy: the summaries from record up the way that the
 // sides (one bit per level from the root's, the last one lowest) lead along
 // depth records, lowest first, as far as they change.  The records are
-// found again from the root by the bits, so nothing is compared.
+// found again from the root by the bits, so nothing is compared.  An
+// invertible summary gains record along the way instead, top-down.
 template <class LP>
 void refresh_by_sides(const LP L, Node root, Node record, std::uint64_t sides, int depth) noexcept {
+    if constexpr (LP::invertible) {
+        gain_by_sides<true>(L, root, record, sides, depth);
+        L.refresh(record);
+        return;
+    }
     Node way[kHandleDepth];
     Node p = root;
     for (int d = 0; d < depth; ++d) {
@@ -162,8 +181,21 @@ Node insert_unrecorded(const T& t, const K& key, Make&& make) noexcept {
     Node lean = nullptr, above_lean = nullptr;
     int depth = 0, lean_depth = 0;
     std::uint64_t sides = 0;
+    // With an invertible summary an insertion after equal keys is sure to
+    // happen, so each record on the way gains the new one as the descent
+    // passes it, while its line is at hand.
+    constexpr bool gain_on_way = decltype(L)::invertible && policy == OnEqual::After;
+    [[maybe_unused]] Node early = nullptr;
+    if constexpr (gain_on_way) {
+        early = make();
+        if (early == nullptr) return nullptr;
+    }
     for (Node n = *t.root; n != nullptr;) {
-        if (++depth > kHandleDepth) return nullptr;
+        if (++depth > kHandleDepth) {
+            if constexpr (gain_on_way) gain_by_sides<false>(L, *t.root, early, sides, depth - 1);
+            return nullptr;
+        }
+        if constexpr (gain_on_way) L.gain(n, early);
         const Children below = L.children(n);
         if (depth > kPrefetchDepth) below.prefetch(n);
         Node next;
@@ -187,7 +219,11 @@ Node insert_unrecorded(const T& t, const K& key, Make&& make) noexcept {
         n = next;
     }
 
-    const Node record = make();
+    Node record;
+    if constexpr (gain_on_way)
+        record = early;
+    else
+        record = make();
     if (record == nullptr) return nullptr;
     if (parent == nullptr) {
         if constexpr (decltype(L)::summarised) L.refresh(record);
@@ -208,7 +244,10 @@ Node insert_unrecorded(const T& t, const K& key, Make&& make) noexcept {
         L.set_balance(p, 2 * bit - 1);
         p = L.child(p, static_cast<Side>(bit));
     }
-    if constexpr (decltype(L)::summarised) refresh_by_sides(L, *t.root, record, sides, depth);
+    if constexpr (gain_on_way)
+        L.refresh(record);
+    else if constexpr (decltype(L)::summarised)
+        refresh_by_sides(L, *t.root, record, sides, depth);
     if (lean == nullptr) return record;
     const Side s = side_at(lean_depth);
     const int b = L.balance(lean) + sign(s);

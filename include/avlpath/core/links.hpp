@@ -94,6 +94,8 @@ public:
         return n;
     }
     static constexpr bool summarised = false;
+    static constexpr bool invertible = false;
+    static constexpr bool by_delta = false;
     bool refresh(Node) const noexcept { return false; }
 
 private:
@@ -141,13 +143,34 @@ private:
 // left, right) recomputes record n's from its own and its children's (null
 // for none) and returns whether it changed.  A climb that finds a summary
 // unchanged where the shape above did not change stops there.
+// With an invertible summary (a commutative fold with an inverse, such as
+// counts and sums), an insertion or removal may instead add or take the
+// record's own part along its path (gain, lose), so that only the records a
+// rotation moves are recomputed.
 template <class Base, class Summary>
 class Summarised : public Base {
 public:
     static constexpr bool summarised = true;
+    static constexpr bool invertible = Summary::invertible;
     bool refresh(Node n) const noexcept {
         return Summary::refresh(n, this->child(n, Side::Left), this->child(n, Side::Right));
     }
+    // n's subtree gains record r, or loses it.
+    void gain(Node n, Node r) const noexcept { Summary::gain(n, r); }
+    void lose(Node n, Node r) const noexcept { Summary::lose(n, r); }
+    // r takes gone's place, over gone's subtree less gone itself.
+    void succeed(Node r, Node gone) const noexcept { Summary::succeed(r, gone); }
+};
+
+// An invertible summarised policy for an operation that keeps the
+// summaries by gain and lose: the climbs leave them alone (by_delta), and
+// only rotate and rebalance recompute the records they move.
+template <class LP>
+class Deltas : public LP {
+public:
+    static_assert(LP::invertible);
+    explicit Deltas(const LP& l) noexcept : LP(l) {}
+    static constexpr bool by_delta = true;
 };
 
 }  // namespace avlpath::core

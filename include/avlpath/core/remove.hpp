@@ -20,12 +20,18 @@ void unlink_at(const T& t, Entry* e, LinkCopy& links) noexcept {
 
 // Takes the record at position e out of the tree and returns it (null at
 // an empty place).
+// An invertible summary is kept by deltas: the record is still readable.
 template <class T>
 Node take_at(const T& t, Entry* e) noexcept {
     const Node record = e->Node;
     if (record == nullptr) return nullptr;
     LinkCopy links = t.links.save(record);
-    unlink_at(t, e, links);
+    if constexpr (decltype(t.links)::invertible) {
+        unlink_path(Deltas(t.links), t.base, e, t.last, links);
+        *t.root = t.base->Node;
+    } else {
+        unlink_at(t, e, links);
+    }
     return record;
 }
 
