@@ -98,9 +98,9 @@ struct summary {
         kept = std::move(v);
         return true;
     }
-    /// With remove: n's subtree gains record r (inserted below it), or
-    /// loses it.
+    /// With remove: n's subtree gains record r (inserted below it).
     static void gain(core::Node n, core::Node r) noexcept { of(n) = Monoid::combine(of(n), own(r)); }
+    /// With remove: n's subtree loses record r.
     static void lose(core::Node n, core::Node r) noexcept { of(n) = Monoid::remove(of(n), own(r)); }
     /// With remove: r takes the place of gone, over gone's subtree less
     /// gone.
