@@ -778,8 +778,12 @@ public:
         it.settle();
         if (it.top_->Node == nullptr) return size();
         size_type i = count_of(left(it.top_->Node));
-        for (const core::Entry* e = it.stack_.base(); e != it.top_; ++e)
-            if (e->Direction == core::kGoRight) i += count_of(left(e->Node)) + 1;
+        // Masked rather than branched on: the sides of a random record's
+        // path are random, and the counts' loads then all start at once.
+        for (const core::Entry* e = it.stack_.base(); e != it.top_; ++e) {
+            const size_type right = static_cast<size_type>(e->Direction == core::kGoRight);
+            i += (count_of(left(e->Node)) + 1) & (0 - right);
+        }
         return i;
     }
     /// With subtree_size: the records from index i on leave as a tree of
@@ -1140,8 +1144,11 @@ private:
     }
     // The fold of the records in the subtree at n that in() accepts, a run
     // at its start (prefix) or at its end (suffix).
+    // With subtree_size both are one count descent (run_count), which picks
+    // the next record without a branch on the comparison.
     template <class In>
     static fold prefix(core::Node n, In in) noexcept {
+        if constexpr (Kept::sized) return run_count<core::Side::Left>(n, in);
         fold f;
         while (n != nullptr) {
             if (in(n)) {
@@ -1156,6 +1163,7 @@ private:
     }
     template <class In>
     static fold suffix(core::Node n, In in) noexcept {
+        if constexpr (Kept::sized) return run_count<core::Side::Right>(n, in);
         fold f;
         while (n != nullptr) {
             if (in(n)) {
@@ -1167,6 +1175,26 @@ private:
             }
         }
         return f;
+    }
+    // The count of the run at the start (from Left) or the end (from Right)
+    // of the subtree at n that in() accepts: a record inside adds itself and
+    // its subtree on side from, and the descent goes on away from that side.
+    // The count and the side come from the answer by arithmetic, and the
+    // next record by Children::toward_unseen, so that a random key's
+    // descent has no branch on its comparisons to mispredict.
+    template <core::Side from, class In>
+    static fold run_count(core::Node n, In in) noexcept {
+        size_type total = 0;
+        for (int depth = 0; n != nullptr; ++depth) {
+            const core::Children below = Links().children(n);
+            if (depth >= core::kPrefetchDepth) below.prefetch(n);
+            const size_type inside = static_cast<size_type>(in(n));
+            total += (count_of(from == core::Side::Left ? below.left : below.right) + 1) & (0 - inside);
+            // Inside: away from side from; outside: towards it.
+            const int away = core::sign(core::opposite(from));
+            n = below.toward_unseen(static_cast<int>(2 * inside - 1) * away);
+        }
+        return total == 0 ? fold() : fold(total);
     }
     // The records above the lower bound and below the upper one: below the
     // first record on the way down that is inside, a suffix of its left
