@@ -4,7 +4,7 @@
 # Any failure stops the script with the reason, so a leg is never skipped
 # quietly.
 #   tools/install-legs.sh          32-bit Linux, 32-bit and 64-bit Windows,
-#                                  64-bit ARM and s390x Linux
+#                                  64-bit ARM and s390x Linux, libFuzzer
 #   tools/install-legs.sh tests    what the README's test command needs
 #                                  beyond cmake and g++
 set -euo pipefail
@@ -28,10 +28,12 @@ for arch in arm64:aarch64 s390x:s390x; do
   emulated+=("libc6-dev-${arch%%:*}-cross" "libstdc++-12-dev-${arch%%:*}-cross"
     "libgcc-12-dev-${arch%%:*}-cross" "binutils-${arch##*:}-linux-gnu")
 done
+# The fuzz step of CI builds libFuzzer targets with clang++ and its runtime.
+fuzz=(libclang-rt-14-dev)
 all=("${tests[@]}")
 if [ "$mode" = legs ]; then
   [ "$(dpkg --print-architecture)" = amd64 ] || die "the legs need an amd64 host, not $(dpkg --print-architecture)"
-  all+=("${linux32[@]}" "${win32[@]}" "${win64[@]}" "${emulated[@]}")
+  all+=("${linux32[@]}" "${win32[@]}" "${win64[@]}" "${emulated[@]}" "${fuzz[@]}")
 fi
 
 missing=()
