@@ -364,28 +364,33 @@ Node unlink_extreme(const LP L, Side toward, Entry* scratch, Entry* last, Node& 
     return extreme;
 }
 
+// By deltas: the records of the entries from up to (not included) lose r.
+template <class LP>
+void lose_along(const LP L, Entry* from, Entry* to, Node r) noexcept {
+    for (Entry* e = from; e != to; ++e) L.lose(e->Node, r);
+}
+
 template <class LP>
 int unlink_path(const LP L, Entry* top, Entry* entry, Entry* last, LinkCopy& links) noexcept {
     const int lean = links.Balance;
     if (lean < -1 || lean > 1) return 0;  // a damaged tree: leave it as it is
-    // By deltas, entry holds the record itself, still readable: the records
-    // above it lose it here, those between it and its replacement lose the
-    // replacement below.
+    // By deltas, entry holds the record itself, still readable: once the
+    // removal is sure, the records above it lose it, and those between it
+    // and its replacement lose the replacement.
     [[maybe_unused]] Node gone = nullptr;
-    if constexpr (LP::by_delta) {
-        gone = entry->Node;
-        for (Entry* e = top; e != entry; ++e) L.lose(e->Node, gone);
-    }
+    if constexpr (LP::by_delta) gone = entry->Node;
     // The side the replacement comes from: the taller one, right on a tie.
     const Side from = lean < 0 ? Side::Left : Side::Right;
     const Node taller = child_of(links, from);
     const Node other = child_of(links, opposite(from));
 
     if (taller == nullptr) {  // a leaf: nothing takes its place
+        if constexpr (LP::by_delta) lose_along(L, top, entry, gone);
         entry->Node = nullptr;
         return retrace_one<-1>(L, top, entry);
     }
     if (other == nullptr && lean != 0) {  // the only child is a leaf: lift it
+        if constexpr (LP::by_delta) lose_along(L, top, entry, gone);
         entry->Node = taller;
         return retrace_one<-1>(L, top, entry);
     }
@@ -402,8 +407,10 @@ int unlink_path(const LP L, Entry* top, Entry* entry, Entry* last, LinkCopy& lin
     const Node replacement = at->Node;
     at->Node = L.child(replacement, from);
     if constexpr (LP::by_delta) {
-        for (Entry* e = entry + 1; e != at; ++e) L.lose(e->Node, replacement);
         L.succeed(replacement, gone);
+        // One pass for both runs (one loop exit to predict); entry's own
+        // record, gone, loses the replacement too, which no longer matters.
+        for (Entry* e = top; e != at; ++e) L.lose(e->Node, e < entry ? gone : replacement);
     }
     L.restore(replacement, links);
     entry->Node = replacement;
