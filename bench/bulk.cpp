@@ -250,7 +250,7 @@ void bm_merge_std(benchmark::State& state, const Shape& shape) {
 void register_bulk_rows() {
     const auto min = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
     auto add = [&](const std::string& title, std::function<void(benchmark::State&)> row) {
-        benchmark::RegisterBenchmark(title.c_str(), std::move(row))
+        return benchmark::RegisterBenchmark(title.c_str(), std::move(row))
             ->UseManualTime()
             ->Unit(benchmark::kMicrosecond)
             ->ComputeStatistics("min", min);
@@ -284,13 +284,20 @@ void register_bulk_rows() {
         for (const Shape& shape : shapes) {
             if (op != SetOp::Merge && shape.apart) continue;
             const std::string title = std::string(op_name) + "/" + shape.name() + "/";
-            add(title + "avlpath_cxx", [op, shape](benchmark::State& s) { bm_set_cxx(s, op, shape); });
+            // The timed part can be microseconds while the untimed rebuild of
+            // both trees takes milliseconds: a fixed count of iterations keeps
+            // such a row from running for minutes to reach the minimum time.
+            const int iterations = shape.n >= 1000000 ? 5 : 20;
+            add(title + "avlpath_cxx", [op, shape](benchmark::State& s) { bm_set_cxx(s, op, shape); })
+                ->Iterations(iterations);
 #ifdef AVLPATH_BENCH_BOOST
             add(title + (op == SetOp::Merge ? "boost_avl_insert_each" : "boost_avl_find_erase"),
-                [op, shape](benchmark::State& s) { bm_set_boost(s, op, shape); });
+                [op, shape](benchmark::State& s) { bm_set_boost(s, op, shape); })
+                ->Iterations(iterations);
 #endif
             if (op == SetOp::Merge)
-                add(title + "std_multiset_merge", [shape](benchmark::State& s) { bm_merge_std(s, shape); });
+                add(title + "std_multiset_merge", [shape](benchmark::State& s) { bm_merge_std(s, shape); })
+                    ->Iterations(iterations);
         }
     }
 }
