@@ -6,7 +6,6 @@ program).
   plot_test.py PLOT_PY SAMPLE_JSON
 """
 import contextlib
-import importlib.util
 import io
 import json
 import os
@@ -16,9 +15,8 @@ import unittest
 import xml.etree.ElementTree as ET
 
 PLOT_PY, SAMPLE = sys.argv[1], sys.argv[2]
-spec = importlib.util.spec_from_file_location("plot", PLOT_PY)
-plot = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(plot)
+sys.path.insert(0, os.path.dirname(os.path.abspath(PLOT_PY)))
+import plot  # noqa: E402  (the script under test, from its own folder)
 
 SVG = "{http://www.w3.org/2000/svg}"
 
