@@ -172,41 +172,27 @@ private:
     const std::vector<int>& keys_;
 };
 
-// The C++ interface: insert_equal, find, erase by key, range-for.
-class CxxPeer : public OrderedPeer<CxxSet> {
+// The C++ interface: insert_equal, find, erase by key, range-for; with
+// CxxSizedSet, the same keeping subtree_size (the overhead of the summary).
+template <class Set, class Record>
+class CxxPeerOf : public OrderedPeer<Set> {
 public:
-    explicit CxxPeer(const std::vector<int>& keys) : records_(records_with<CxxRecord>(keys)) {}
-    CxxPeer(const CxxPeer&) = delete;
-    CxxPeer& operator=(const CxxPeer&) = delete;
+    explicit CxxPeerOf(const std::vector<int>& keys) : records_(records_with<Record>(keys)) {}
+    CxxPeerOf(const CxxPeerOf&) = delete;
+    CxxPeerOf& operator=(const CxxPeerOf&) = delete;
 
     bool insert(std::size_t i) {
-        set_.insert_equal(records_[i]);
+        this->set_.insert_equal(records_[i]);
         return true;
     }
-    bool erase(int key) { return set_.erase(key) == 1; }
-    bool sound(std::size_t expected) { return set_.size() == expected && set_.check(); }
+    bool erase(int key) { return this->set_.erase(key) == 1; }
+    bool sound(std::size_t expected) { return this->set_.size() == expected && this->set_.check(); }
 
 private:
-    std::vector<CxxRecord> records_;
+    std::vector<Record> records_;
 };
-
-// The C++ interface keeping subtree_size: the overhead of the summary.
-class CxxSizedPeer : public OrderedPeer<CxxSizedSet> {
-public:
-    explicit CxxSizedPeer(const std::vector<int>& keys) : records_(records_with<CxxSizedRecord>(keys)) {}
-    CxxSizedPeer(const CxxSizedPeer&) = delete;
-    CxxSizedPeer& operator=(const CxxSizedPeer&) = delete;
-
-    bool insert(std::size_t i) {
-        set_.insert_equal(records_[i]);
-        return true;
-    }
-    bool erase(int key) { return set_.erase(key) == 1; }
-    bool sound(std::size_t expected) { return set_.size() == expected && set_.check(); }
-
-private:
-    std::vector<CxxSizedRecord> records_;
-};
+using CxxPeer = CxxPeerOf<CxxSet, CxxRecord>;
+using CxxSizedPeer = CxxPeerOf<CxxSizedSet, CxxSizedRecord>;
 
 // GCC's policy-based tree with order statistics (keys are distinct).
 class PbdsPeer {
