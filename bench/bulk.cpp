@@ -11,7 +11,8 @@
 //                       push_back loop over the same
 //   merge/S/P           the second tree's records into the first: avlpath_cxx
 //                       merge, Boost inserting them one by one, std::multiset
-//                       merge
+//                       merge (its nodes in the records' memory order, and
+//                       _nodes_in_key_order)
 //   intersect/S/P       the first tree keeps the records whose key the second
 //   subtract/S/P        holds (lacks): avlpath_cxx intersect / subtract,
 //                       Boost walking the first with find in the second and
@@ -19,11 +20,15 @@
 // The shapes S: random_N_M, trees of N and M records of random keys in
 // [0, 2N) (about 40% of either tree's keys are in the other), and
 // apart_N_N, the second tree's keys all after the first's.  Records lie in
-// memory in random key order; every tree is made from its records in key
-// order (avlpath by from_sorted, Boost by push_back, std::multiset with the
-// hint at its end), so all start from the same shapes.
+// memory in random key order, and std::multiset's nodes lie in one block in
+// the same order (the node of a key where that key's record lies); every
+// tree is made from its records in key order (avlpath by from_sorted, Boost
+// by push_back, std::multiset with the hint at its end), so all start from
+// the same shapes.  The _nodes_in_key_order row lays its nodes in key order.
 #include <chrono>
 #include <functional>
+#include <new>
+#include <optional>
 #include <string>
 
 #include "records.hpp"
@@ -228,21 +233,64 @@ void bm_set_boost(benchmark::State& state, SetOp op, const Shape& shape) {
 }
 #endif
 
-void bm_merge_std(benchmark::State& state, const Shape& shape) {
+// Places the nodes of the std::multiset rows in one block, one 64-byte
+// slot each, as the intrusive rows' records lie in one vector: the k-th
+// node allocated goes to slot slots[k].  Nothing is freed until the next
+// round starts again at the first slot; both trees of a row share one
+// block, so their allocators compare equal, as merge requires.
+struct NodeBlock {
+    std::vector<unsigned char> bytes;
+    std::vector<std::size_t> slots;
+    std::size_t next = 0;
+};
+
+template <class T>
+struct BlockAllocator {
+    using value_type = T;
+    NodeBlock* block;
+    explicit BlockAllocator(NodeBlock* b) noexcept : block(b) {}
+    template <class U>
+    BlockAllocator(const BlockAllocator<U>& other) noexcept : block(other.block) {}
+    T* allocate(std::size_t n) {
+        if (n * sizeof(T) > kRecordSize || block->next == block->slots.size()) throw std::bad_alloc();
+        return reinterpret_cast<T*>(block->bytes.data() + block->slots[block->next++] * kRecordSize);
+    }
+    void deallocate(T*, std::size_t) noexcept {}
+    template <class U>
+    bool operator==(const BlockAllocator<U>& other) const noexcept { return block == other.block; }
+    template <class U>
+    bool operator!=(const BlockAllocator<U>& other) const noexcept { return block != other.block; }
+};
+
+// Both trees are built in key order with the hint at their end, so they
+// have the intrusive trees' shapes.  Their nodes lie where the intrusive
+// rows' records of the same keys lie, in random key order, or (in_key_order)
+// in key order.
+void bm_merge_std(benchmark::State& state, const Shape& shape, bool in_key_order) {
     const SetKeys& k = set_keys(shape);
-    std::vector<int> a = k.first, b = k.second;
-    std::sort(a.begin(), a.end());
-    std::sort(b.begin(), b.end());
-    std::multiset<StdValue, StdLess> first, second;
+    Sorted<StdValue> a(k.first), b(k.second);
+    NodeBlock block;
+    block.bytes.resize((a.records.size() + b.records.size()) * kRecordSize);
+    for (const Sorted<StdValue>* tree : {&a, &b}) {
+        const std::size_t offset = tree == &a ? 0 : a.records.size();
+        for (const StdValue* v : tree->in_order)
+            block.slots.push_back(offset + (in_key_order ? block.slots.size() - offset
+                                                         : static_cast<std::size_t>(v - tree->records.data())));
+    }
+    using Set = std::multiset<StdValue, StdLess, BlockAllocator<StdValue>>;
+    std::optional<Set> first, second;
     run(
         state,
         [&] {
-            first.clear();
-            second.clear();
-            for (const int key : a) first.insert(first.end(), StdValue{key, {}});
-            for (const int key : b) second.insert(second.end(), StdValue{key, {}});
+            first.reset();
+            second.reset();
+            block.next = 0;
+            first.emplace(StdLess{}, BlockAllocator<StdValue>(&block));
+            second.emplace(StdLess{}, BlockAllocator<StdValue>(&block));
+            for (const StdValue* v : a.in_order) first->insert(first->end(), *v);
+            for (const StdValue* v : b.in_order) second->insert(second->end(), *v);
         },
-        [&] { first.merge(second); }, [&] { return first.size() == k.merged && second.empty(); }, shape.m);
+        [&] { first->merge(*second); }, [&] { return first->size() == k.merged && second->empty(); }, shape.m);
 }
 
 }  // namespace
@@ -295,9 +343,13 @@ void register_bulk_rows() {
                 [op, shape](benchmark::State& s) { bm_set_boost(s, op, shape); })
                 ->Iterations(iterations);
 #endif
-            if (op == SetOp::Merge)
-                add(title + "std_multiset_merge", [shape](benchmark::State& s) { bm_merge_std(s, shape); })
+            if (op == SetOp::Merge) {
+                add(title + "std_multiset_merge", [shape](benchmark::State& s) { bm_merge_std(s, shape, false); })
                     ->Iterations(iterations);
+                add(title + "std_multiset_merge_nodes_in_key_order",
+                    [shape](benchmark::State& s) { bm_merge_std(s, shape, true); })
+                    ->Iterations(iterations);
+            }
         }
     }
 }

@@ -184,6 +184,37 @@ Part join_parts(const LP L, Entry* scratch, Entry* last, Part left, Part right) 
     return join_around(L, scratch, last, side[0], middle, side[1]);
 }
 
+// A descent through a tree far larger than the caches waits on memory at
+// each record it meets for the first time.  The set operations cut one tree
+// again and again, and each later descent goes into subtrees an earlier one
+// passed by: so as a cut's descent leaves a record, the child off its path
+// is asked for, and over the next two steps that child's children and
+// grandchildren (each level read only once the one above has had a step to
+// arrive).  The next descents into the pieces then find their top levels
+// in cache, and those misses overlap the descent instead of following it.
+template <class LP>
+struct FetchPassedBy {
+    LP links;
+    Node aside = nullptr;                       // the child the last step passed by
+    Children below_aside = {nullptr, nullptr};  // the children of the one before it
+
+    void operator()(Node n, const Children& below, int side) noexcept {
+        for (const Node c : {below_aside.left, below_aside.right})
+            if (c != nullptr) links.children(c).prefetch(c);
+        below_aside = aside ? links.children(aside) : Children{nullptr, nullptr};
+        if (aside != nullptr) below_aside.prefetch(aside);
+        below.prefetch(n);
+        aside = below.toward(-side);
+    }
+};
+
+// The descent to the gap at key in the subtree at whole, from the base,
+// fetching ahead what it passes by.
+template <class T, class K>
+Entry* make_gap_fetching(const T& t, Node whole, const K& key, Side ties) noexcept {
+    return make_gap(t, t.base, whole, &key, ties, FetchPassedBy<decltype(t.links)>{t.links});
+}
+
 // The two parts of whole on either side of the gap at key; ties says on
 // which side records equal to key go.
 template <class T>
@@ -194,7 +225,7 @@ void split_at(const T& t, const Part& whole, Entry* gap, Part (&out)[2]) noexcep
 }
 template <class T, class K>
 void split_part(const T& t, const Part& whole, const K& key, Side ties, Part (&out)[2]) noexcept {
-    split_at(t, whole, make_gap(t, t.base, whole.root, &key, ties), out);
+    split_at(t, whole, make_gap_fetching(t, whole.root, key, ties), out);
 }
 
 // The tree at root with its height.

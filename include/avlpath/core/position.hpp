@@ -124,9 +124,14 @@ Entry* make_equal(const T& t, const K& key, int run_end) noexcept {
 // or after them (ties Left).  root goes into start; returns the entry of the
 // last record, whose Direction names the empty child at the gap (start,
 // holding null, for an empty subtree).  Every entry of the path holds -1 or
-// +1.
-template <class T, class K>
-Entry* make_gap(const T& t, Entry* start, Node root, const K& key, Side ties) noexcept {
+// +1.  passed(record, children, side) sees each record as the descent
+// leaves it (the set operations fetch ahead from there); by default nobody.
+struct PassedUnseen {
+    void operator()(Node, const Children&, int) const noexcept {}
+};
+
+template <class T, class K, class Passed = PassedUnseen>
+Entry* make_gap(const T& t, Entry* start, Node root, const K& key, Side ties, Passed&& passed = {}) noexcept {
     const auto probe = t.order.bind(key);
     Entry* e = start;
     e->Node = root;
@@ -137,6 +142,7 @@ Entry* make_gap(const T& t, Entry* start, Node root, const K& key, Side ties) no
         const Children below = t.links.children(e->Node);
         int side = probe(e->Node);
         if (side == 0) side = -sign(ties);
+        passed(e->Node, below, side);
         e->Direction = side;
         if (e == t.last) return e;  // deeper than any tree: a damaged shape
         const Node next = e[1].Node = below.toward(side);

@@ -19,14 +19,18 @@
 
 namespace avlpath::core {
 
+// The pivot tree is taken in pre-order, and each pivot asks for the records
+// kPivotsAhead levels below it: the levels above were asked for by the
+// pivots before it, so the next pivots' misses overlap the cuts made at
+// this one and the ones before.
+constexpr int kPivotsAhead = 3;
+
 // The subtrees of part's root, with their heights.
-// Both are asked for at once: the pivot tree is taken in pre-order, and
-// its next record's miss then overlaps the cut made at this one.
 template <class LP>
 void subtrees(const LP L, const Part& part, Part (&out)[2]) noexcept {
     const int b = L.balance(part.root);
     const Children c = L.children(part.root);
-    c.prefetch(part.root);
+    prefetch_level(L, part.root, kPivotsAhead);
     out[0] = c.left ? Part{c.left, part.height - 1 - (b == 1 ? 1 : 0)} : Part{};
     out[1] = c.right ? Part{c.right, part.height - 1 - (b == -1 ? 1 : 0)} : Part{};
 }
@@ -47,7 +51,7 @@ bool keys_apart(const T& t, const KeyAt& key_at, Node a, Node b, Side where, boo
 // left: only when that one equals key is the rest cut again.
 template <class T, class K>
 void split_three(const T& t, const Part& whole, const K& key, Part (&out)[3]) noexcept {
-    Entry* const gap = make_gap(t, t.base, whole.root, &key, Side::Right);
+    Entry* const gap = make_gap_fetching(t, whole.root, key, Side::Right);
     Node after = nullptr;
     for (Entry* e = gap; whole.root != nullptr; --e) {
         if (e->Direction == kGoLeft) {
@@ -147,7 +151,7 @@ Part filter_parts(const T& t, const KeyAt& key_at, const Part& a, Node b, bool k
     }
     const auto L = t.links;
     const Children below = L.children(b);
-    below.prefetch(b);  // as in subtrees: the next pivots load during this cut
+    prefetch_level(L, b, kPivotsAhead);  // as in subtrees
     Part mine[3], left_gone, right_gone;
     split_three(t, a, key_at(b), mine);
     const Part left = filter_parts(t, key_at, mine[0], below.left, keep_found, left_gone, depth + 1);
