@@ -73,12 +73,28 @@ void split_three(const T& t, const Part& whole, const K& key, Part (&out)[3]) no
 }
 
 // ---- union ----------------------------------------------------------------
+// a with the one record r linked after a's records of r's key: a descent
+// and a retrace, where taking a's records as pivots one level at a time
+// would cut and join at each.  Falls back to a join (keeping the record, not
+// the order) on a path as deep as the stack, a damaged tree.
+template <class T, class KeyAt>
+Part insert_one(const T& t, const KeyAt& key_at, const Part& a, Node r) noexcept {
+    const auto L = t.links;
+    const auto& key = key_at(r);
+    Entry* const gap = make_gap(t, t.base, a.root, &key, Side::Left);
+    if (gap == t.last) return join_parts(L, t.base, t.last, a, Part{r, 1});
+    gap[1].Node = r;
+    const int change = retrace_one<+1>(L, t.base, gap + 1);
+    return {t.base->Node, a.height + change};
+}
+
 // Every record of a and b; b's records follow a's of an equal key.  a is the
 // pivot.
 template <class T, class KeyAt>
 Part merge_parts(const T& t, const KeyAt& key_at, const Part& a, const Part& b, int depth) noexcept {
     if (a.root == nullptr) return b;
     if (b.root == nullptr || depth > kHandleDepth) return join_parts(t.links, t.base, t.last, a, b);
+    if (b.height == 1) return insert_one(t, key_at, a, b.root);
     Part mine[2], theirs[2];
     subtrees(t.links, a, mine);
     split_part(t, b, key_at(a.root), Side::Right, theirs);
