@@ -550,3 +550,32 @@ TEST(TreeSummaryCost, OverlapQueriesReadAFewRecordsPerLevelAndPerRecordFound) {
     }
     EXPECT_LE(worst, 500) << "reads per level and record found, in hundredths";
 }
+
+// A damaged tree whose root links to itself on the right: an insertion after
+// it descends as deep as a stack may reach, then gives up, linking nothing.
+// A tree keeping sizes by deltas has added the new record along its way and
+// must take every addition back.
+template <class Tree>
+void insert_into_a_cycle_links_nothing() {
+    Item root, extra;
+    root.key = 1;
+    extra.key = 2;
+    Tree t;
+    t.insert_equal(root);
+    root.hook.Right = &root;
+    const std::size_t size_before = root.size;
+    t.insert_equal(extra);
+    EXPECT_EQ(root.hook.Right, &root);
+    EXPECT_EQ(root.hook.Left, nullptr);
+    EXPECT_EQ(root.hook.Balance, 0);
+    EXPECT_EQ(root.size, size_before);
+    EXPECT_FALSE(t.insert_unique(extra).second);
+    EXPECT_EQ(root.hook.Right, &root);
+    EXPECT_EQ(root.size, size_before);
+    t.clear();
+}
+
+TEST(TreeSummaryDamage, AnInsertionIntoACycleLinksNothing) {
+    insert_into_a_cycle_links_nothing<Sized>();
+    insert_into_a_cycle_links_nothing<avlpath::tree<Item, &Item::hook, KeyOf>>();
+}

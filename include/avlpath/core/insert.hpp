@@ -118,6 +118,17 @@ Node insert(const T& t, const K& key, Make&& make, Settle&& settle) noexcept {
     return record;
 }
 
+// The place of the highest set bit of a nonzero word.
+inline int top_bit(std::uint64_t w) noexcept {
+#if defined(__GNUC__)
+    return 63 - __builtin_clzll(w);
+#else
+    int at = 0;
+    while (w >>= 1) ++at;
+    return at;
+#endif
+}
+
 // With an invertible summary: the depth records the sides lead along from
 // the root gain record (or lose it), top-down.
 template <bool gain, class LP>
@@ -172,15 +183,18 @@ void refresh_by_sides(const LP L, Node root, Node record, std::uint64_t sides, i
 template <OnEqual policy, class T, class K, class Make>
 Node insert_unrecorded(const T& t, const K& key, Make&& make) noexcept {
     static_assert(policy == OnEqual::After || policy == OnEqual::Found);
-    static_assert(kHandleDepth < 64, "one bit per level of the sides word");
+    static_assert(kHandleDepth < 64, "one bit per level of the sides word, and the mark above them");
     const auto L = t.links;
     const auto probe = t.order.bind(key);
     Node parent = nullptr;
-    // The deepest leaning record, the record above it (null: the root) and
-    // its depth; the sides taken from the root down, the last one lowest.
-    Node lean = nullptr, above_lean = nullptr;
-    int depth = 0, lean_depth = 0;
-    std::uint64_t sides = 0;
+    // The sides taken from the root down, one bit per level, the last one
+    // lowest, below a leading 1 whose place is the depth: the word counts
+    // the levels too, so the loop keeps no counter.  At the deepest record
+    // that leans either way the word as it stood there (that record's own
+    // side not yet in it; 0: none leaned) and the record above it (null: the
+    // root) are noted; the record itself is found again after the descent.
+    std::uint64_t sides = 1, lean_sides = 0;
+    Node above_lean = nullptr;
     // With an invertible summary an insertion after equal keys is sure to
     // happen, so each record on the way gains the new one as the descent
     // passes it, while its line is at hand.
@@ -191,13 +205,13 @@ Node insert_unrecorded(const T& t, const K& key, Make&& make) noexcept {
         if (early == nullptr) return nullptr;
     }
     for (Node n = *t.root; n != nullptr;) {
-        if (++depth > kHandleDepth) {
-            if constexpr (gain_on_way) gain_by_sides<false>(L, *t.root, early, sides, depth - 1);
+        if ((sides >> kHandleDepth) & 1) {  // deeper than any tree: a damaged shape
+            if constexpr (gain_on_way) gain_by_sides<false>(L, *t.root, early, sides, kHandleDepth);
             return nullptr;
         }
         if constexpr (gain_on_way) L.gain(n, early);
         const Children below = L.children(n);
-        if (depth > kPrefetchDepth) below.prefetch(n);
+        if (sides >= std::uint64_t{1} << kPrefetchDepth) below.prefetch(n);
         Node next;
         int side;
         if constexpr (policy == OnEqual::After) {
@@ -209,12 +223,11 @@ Node insert_unrecorded(const T& t, const K& key, Make&& make) noexcept {
             side = a.step();
             next = a.pick(below);
         }
-        sides = sides << 1 | static_cast<std::uint64_t>(side > 0);
         if (L.balance(n) != 0) {
-            lean = n;
+            lean_sides = sides;
             above_lean = parent;
-            lean_depth = depth;
         }
+        sides = 2 * sides + static_cast<std::uint64_t>(side > 0);
         parent = n;
         n = next;
     }
@@ -230,16 +243,18 @@ Node insert_unrecorded(const T& t, const K& key, Make&& make) noexcept {
         *t.root = record;
         return record;
     }
-    // The side taken at depth d (1 is the root's): 0 left, 1 right.
-    const auto bit_at = [&](int d) noexcept { return static_cast<int>((sides >> (depth - d)) & 1); };
-    const auto side_at = [&](int d) noexcept { return static_cast<Side>(bit_at(d)); };
-    L.set_child(parent, side_at(depth), record);
-    // Below lean, or from the root when nothing leaned, every record was
-    // balanced and takes the side of the path: its balance is computed from
-    // the bit, so that the loop does not branch on it; the loop counts the
-    // bits' shift down, not the depth up (two instructions less a level).
-    Node p = lean == nullptr ? *t.root : L.child(lean, side_at(lean_depth));
-    for (int shift = depth - lean_depth - 1; shift >= 0; --shift) {
+    const int depth = top_bit(sides);
+    L.set_child(parent, static_cast<Side>(sides & 1), record);
+    // Below the leaning record, or from the root when nothing leaned, every
+    // record was balanced and takes the side of the path: its balance is
+    // computed from the bit, so that the loop does not branch on it.
+    // below counts the records under the leaning one on the path.
+    const Node lean = lean_sides == 0 ? nullptr
+                      : above_lean == nullptr ? *t.root
+                                              : L.child(above_lean, static_cast<Side>(lean_sides & 1));
+    const int below = lean == nullptr ? depth : depth - top_bit(lean_sides) - 1;
+    Node p = lean == nullptr ? *t.root : L.child(lean, static_cast<Side>((sides >> below) & 1));
+    for (int shift = below - 1; shift >= 0; --shift) {
         const int bit = static_cast<int>((sides >> shift) & 1);
         L.set_balance(p, 2 * bit - 1);
         p = L.child(p, static_cast<Side>(bit));
@@ -249,7 +264,7 @@ Node insert_unrecorded(const T& t, const K& key, Make&& make) noexcept {
     else if constexpr (decltype(L)::summarised)
         refresh_by_sides(L, *t.root, record, sides, depth);
     if (lean == nullptr) return record;
-    const Side s = side_at(lean_depth);
+    const Side s = static_cast<Side>((sides >> below) & 1);
     const int b = L.balance(lean) + sign(s);
     L.set_balance(lean, b);
     if (b != 2 * sign(s)) return record;
@@ -258,7 +273,7 @@ Node insert_unrecorded(const T& t, const K& key, Make&& make) noexcept {
     if (above_lean == nullptr)
         *t.root = top;
     else
-        L.set_child(above_lean, side_at(lean_depth - 1), top);
+        L.set_child(above_lean, static_cast<Side>(lean_sides & 1), top);
     return record;
 }
 
