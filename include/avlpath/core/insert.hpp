@@ -167,14 +167,14 @@ void refresh_by_sides(const LP L, Node root, Node record, std::uint64_t sides, i
 
 // An insertion that records no path, for a tree whose stack nobody reads
 // afterwards (the C++ interface).  The descent keeps the sides it took as
-// one bit per level in a register word, and the deepest record that leans
-// either way with its depth and the link that holds it.  Once the new record
-// is linked, the sides lead from that record down again: every balanced
+// one bit per level in a register word, and the record above the deepest
+// one that leans either way, with the word as it stood there.  Once the new
+// record is linked, the sides lead from that record down again: every balanced
 // record below it takes the side of the path, and the growth ends at the
 // leaning record as in grow_below.  Nothing after the descent compares a key
 // or branches on a side, so the branches that wait on the descent's last
-// load are few (the walk's length, the rotation), and the next insertion can
-// run ahead while this one waits on memory.  Without the path's stores and
+// load are few (the walk's length, the rotation), and the next insertion
+// starts soon after that load arrives.  Without the path's stores and
 // the stack's end test in its loop, the compiler picks each next record by a
 // conditional move, which keeps a random key's descent free of mispredicted
 // branches.  Policies After and Found; a shape deeper than any tree inserts
