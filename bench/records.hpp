@@ -141,8 +141,8 @@ using CxxSet = avlpath::tree<CxxRecord, &CxxRecord::link, CxxKey>;
 struct CxxSizedRecord {
     avlpath::links link;
     int key;
-    std::size_t size;
-    unsigned char payload[kRecordSize - sizeof(avlpath::links) - 2 * sizeof(std::size_t)];
+    avlpath::subtree_counts size;
+    unsigned char payload[kRecordSize - sizeof(avlpath::links) - sizeof(std::size_t) - sizeof(avlpath::subtree_counts)];
 };
 static_assert(sizeof(CxxSizedRecord) == kRecordSize);
 

@@ -22,7 +22,7 @@ struct Item {
     int high = 0;
     long weight = 0;
     avlpath::links hook;
-    std::size_t size = 0;
+    avlpath::subtree_counts size;
     int reach = 0;
     long sum = 0;
 };
@@ -58,6 +58,14 @@ int validate(Item* n, int depth, Seq& out) {
         if (Item* l = child(n, false)) want = S::monoid::combine(S::of(l), want);
         if (Item* r = child(n, true)) want = S::monoid::combine(want, S::of(r));
         fuzz::check(want == S::of(n), "a summary that its subtree does not give");
+        if constexpr (std::is_same_v<typename S::monoid, avlpath::subtree_size>) {
+            for (const bool on_right : {false, true}) {
+                Item* c = child(n, on_right);
+                fuzz::check(S::below(n, on_right ? avlpath::core::Side::Right : avlpath::core::Side::Left) ==
+                                (c == nullptr ? 0 : S::of(c)),
+                            "a count that its subtree does not give");
+            }
+        }
     }
     return 1 + std::max(left, right);
 }
@@ -216,7 +224,7 @@ private:
             }
             case 10:
                 if (Item* root = t_.release()) {
-                    for (Item& p : pool_) p.size = 3, p.reach = -3, p.sum = -3;
+                    for (Item& p : pool_) p.size = {3, 3}, p.reach = -3, p.sum = -3;
                     t_ = Tree::adopt(root);
                 }
                 break;

@@ -2,7 +2,7 @@
 // folds its whole subtree, recomputed by the tree wherever the shape
 // changes.
 //
-//   struct item { avlpath::links hook; int key; std::size_t size; };
+//   struct item { avlpath::links hook; int key; avlpath::subtree_counts size; };
 //   avlpath::tree<item, &item::hook, key_of, std::less<>,
 //                 avlpath::summary<&item::size, avlpath::subtree_size>> t;
 //
@@ -16,6 +16,11 @@
 // function, remove(a, b) (a with b's part taken out, for b part of a): an
 // insertion or removal then adds or takes the record's own part along its
 // path instead of recomputing each record there from its children.
+// subtree_size is the one summary kept otherwise: its member, a
+// subtree_counts, holds the counts of the record's two subtrees, so that a
+// descent by index or by key reads each level's count from the record it
+// stands on instead of from a child in another cache line, and an
+// insertion or removal adds to one count per level.
 #ifndef AVLPATH_SUMMARY_HPP
 #define AVLPATH_SUMMARY_HPP
 
@@ -34,7 +39,7 @@ namespace avlpath {
 /// No summary: the tree keeps nothing beyond its links (the default).
 struct no_summary {};
 
-/// The record count of each subtree, in a std::size_t member: size() in
+/// The record count of each subtree, in a subtree_counts member: size() in
 /// O(1), nth, rank, count over any key range, cut_at and erase_nth by index.
 struct subtree_size {
     /// A record alone counts one.
@@ -60,6 +65,13 @@ struct interval_max {
     static V combine(const V& a, const V& b) noexcept { return a < b ? b : a; }
 };
 
+/// What subtree_size keeps in a record: the record counts of its two
+/// subtrees (its own subtree's is both and one).
+struct subtree_counts {
+    std::size_t left = 0;   ///< The records of its left subtree.
+    std::size_t right = 0;  ///< The records of its right subtree.
+};
+
 namespace detail {
 
 template <class M, class = void> struct has_remove : std::false_type {};
@@ -76,11 +88,17 @@ template <class C, class V> struct member_pointer<V C::*> {
 
 /// A tree's Summary: the record's member Slot (&T::member) holds the fold
 /// of its subtree under Monoid.
-template <auto Slot, class Monoid>
+/// Record is the record type Slot belongs to; it is left to its default.
+/// It is a parameter so that the summary of a record type with internal
+/// linkage (in an unnamed namespace) has internal linkage too: GCC gives a
+/// template named by a member pointer alone (`auto Slot`) external linkage,
+/// so that two such records of one name in two files would share one
+/// instantiation, and one of them another's member offsets.
+template <auto Slot, class Monoid, class Record = typename detail::member_pointer<decltype(Slot)>::record>
 struct summary {
-    using record_type = typename detail::member_pointer<decltype(Slot)>::record;  ///< The record type.
-    using value_type = typename detail::member_pointer<decltype(Slot)>::value;    ///< The member's type.
-    using monoid = Monoid;                                                        ///< The fold.
+    using record_type = Record;  ///< The record type.
+    using value_type = typename detail::member_pointer<decltype(Slot)>::value;  ///< The member's type.
+    using monoid = Monoid;                                                      ///< The fold.
     /// Whether Monoid has remove, so that insertions and removals keep the
     /// summaries by adding and taking a record's own part.
     static constexpr bool invertible = detail::has_remove<Monoid>::value;
@@ -98,16 +116,68 @@ struct summary {
         kept = std::move(v);
         return true;
     }
-    /// With remove: n's subtree gains record r (inserted below it).
-    static void gain(core::Node n, core::Node r) noexcept { of(n) = Monoid::combine(of(n), own(r)); }
-    /// With remove: n's subtree loses record r.
-    static void lose(core::Node n, core::Node r) noexcept { of(n) = Monoid::remove(of(n), own(r)); }
+    /// With remove: n's subtree gains record r (inserted below it, on its
+    /// side s, which a commutative fold does not need).
+    static void gain(core::Node n, core::Side, core::Node r) noexcept { of(n) = Monoid::combine(of(n), own(r)); }
+    /// With remove: n's subtree loses record r (from its side s).
+    static void lose(core::Node n, core::Side, core::Node r) noexcept { of(n) = Monoid::remove(of(n), own(r)); }
     /// With remove: r takes the place of gone, over gone's subtree less
-    /// gone.
-    static void succeed(core::Node r, core::Node gone) noexcept { of(r) = Monoid::remove(of(gone), own(gone)); }
+    /// gone (r came from gone's side s).
+    static void succeed(core::Node r, core::Node gone, core::Side) noexcept {
+        of(r) = Monoid::remove(of(gone), own(gone));
+    }
 
 private:
     static value_type own(core::Node r) noexcept { return Monoid::of(*static_cast<const record_type*>(r)); }
+};
+
+/// subtree_size's Summary: the member Slot (&T::member, a subtree_counts)
+/// holds the record counts of both subtrees; the value a fold gives is the
+/// count alone.
+template <auto Slot, class Record>
+struct summary<Slot, subtree_size, Record> {
+    using record_type = Record;  ///< The record type.
+    static_assert(std::is_same_v<typename detail::member_pointer<decltype(Slot)>::value, subtree_counts>,
+                  "avlpath::subtree_size keeps its counts in an avlpath::subtree_counts member");
+    using value_type = std::size_t;  ///< A count.
+    using monoid = subtree_size;     ///< The fold of counts.
+    /// Kept by adding and taking one along a path.
+    static constexpr bool invertible = true;
+
+    /// The record count of n's subtree.
+    static std::size_t of(core::Node n) noexcept { return counts(n).left + counts(n).right + 1; }
+    /// The record count of n's subtree on side s.
+    static std::size_t below(core::Node n, core::Side s) noexcept { return on(n, s); }
+    /// Both counts of record n from its children (null: none); true when its
+    /// subtree's count, the one its parent reads, changed.
+    static bool refresh(core::Node n, core::Node left, core::Node right) noexcept {
+        const subtree_counts now{left == nullptr ? 0 : of(left), right == nullptr ? 0 : of(right)};
+        subtree_counts& kept = counts(n);
+        const bool changed = kept.left + kept.right != now.left + now.right;
+        kept = now;
+        return changed;
+    }
+    /// n's subtree gains a record on its side s: one count, one add.
+    static void gain(core::Node n, core::Side s, core::Node) noexcept { ++on(n, s); }
+    /// n's subtree loses a record from its side s.
+    static void lose(core::Node n, core::Side s, core::Node) noexcept { --on(n, s); }
+    /// r takes the place of gone, over gone's subtree less gone; r came
+    /// from gone's side s.
+    static void succeed(core::Node r, core::Node gone, core::Side s) noexcept {
+        counts(r) = counts(gone);
+        --on(r, s);
+    }
+
+private:
+    static subtree_counts& counts(core::Node n) noexcept { return static_cast<record_type*>(n)->*Slot; }
+    // The count on side s, found by its offset computed from the side's
+    // number, so that a side known only at run time costs an address
+    // computation, not a branch (nor a comparison's result turned into one).
+    static std::size_t& on(core::Node n, core::Side s) noexcept {
+        static_assert(offsetof(subtree_counts, right) == offsetof(subtree_counts, left) + sizeof(std::size_t));
+        char* const left = reinterpret_cast<char*>(&counts(n).left);
+        return *reinterpret_cast<std::size_t*>(left + core::ix(s) * sizeof(std::size_t));
+    }
 };
 
 /// @}

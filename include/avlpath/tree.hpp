@@ -747,26 +747,22 @@ public:
     /// O(log n).
     iterator nth(size_type i) noexcept {
         static_assert(Kept::sized, "nth needs a tree with avlpath::subtree_size");
-        // The side is worked out by arithmetic, not compared, so that the
-        // compiler selects the next record and index without a branch on
-        // the random side (which a predictor misses about every other
-        // level): left keeps i, right takes i - before - 1.  Below the
-        // subtree's count, i - before wraps to a "negative" value only when
-        // the record lies left.
+        // The next record is selected on the comparison by a conditional
+        // move (Children::right_if) and the index by a mask, so that nothing
+        // branches on the random side, which a predictor misses about every
+        // other level: left keeps i, right takes i - before - 1.
         if (i >= size()) return end();
         for (core::Node n = root_; n != nullptr;) {
             const core::Children below = Links().children(n);
-            // The right child loads while the left one's count is read (at
+            // Both children start loading while the side is worked out (at
             // every level: a short run under load was faster so at 1e5 and
             // 1e6 records, and no slower at 1e3, than from kPrefetchDepth).
             below.prefetch(n);
-            const size_type before = count_of(below.left);
-            const size_type past = i - before;  // 0: here; wrapped: left
-            if (past == 0) return iterator(this, static_cast<T*>(n));
-            const size_type left_mask = static_cast<size_type>(static_cast<std::make_signed_t<size_type>>(past) >>
-                                                               (8 * sizeof(size_type) - 1));
-            i = (i & left_mask) | ((past - 1) & ~left_mask);
-            n = below.toward_unseen(static_cast<int>(left_mask | 1));
+            const size_type before = left_count(n);
+            if (i == before) return iterator(this, static_cast<T*>(n));
+            const bool go_right = i > before;
+            i -= (before + 1) & (0 - static_cast<size_type>(go_right));
+            n = below.right_if(go_right);
         }
         return end();
     }
@@ -777,12 +773,12 @@ public:
         static_assert(Kept::sized, "rank needs a tree with avlpath::subtree_size");
         it.settle();
         if (it.top_->Node == nullptr) return size();
-        size_type i = count_of(left(it.top_->Node));
+        size_type i = left_count(it.top_->Node);
         // Masked rather than branched on: the sides of a random record's
         // path are random, and the counts' loads then all start at once.
         for (const core::Entry* e = it.stack_.base(); e != it.top_; ++e) {
             const size_type right = static_cast<size_type>(e->Direction == core::kGoRight);
-            i += (count_of(left(e->Node)) + 1) & (0 - right);
+            i += (left_count(e->Node) + 1) & (0 - right);
         }
         return i;
     }
@@ -796,7 +792,7 @@ public:
         e->Node = root_;
         if (root_ != nullptr) {
             for (;;) {
-                const size_type before = count_of(left(e->Node));
+                const size_type before = left_count(e->Node);
                 int side = core::kGoLeft;
                 if (i > before) {
                     i -= before + 1;
@@ -824,7 +820,7 @@ public:
         core::Entry* e = t.base;
         for (core::Node n = root_; n != nullptr && e <= t.last; ++e) {
             e->Node = n;
-            const size_type before = count_of(left(n));
+            const size_type before = left_count(n);
             if (i == before) {
                 e->Direction = core::kPathEnd;
                 return static_cast<T*>(core::take_at(t, e));
@@ -1126,7 +1122,8 @@ private:
     using fold = std::optional<typename Kept::value_type>;
     static core::Node left(core::Node n) noexcept { return Links().child(n, core::Side::Left); }
     static core::Node right(core::Node n) noexcept { return Links().child(n, core::Side::Right); }
-    static size_type count_of(core::Node n) noexcept { return n == nullptr ? 0 : Summary::of(n); }
+    // With subtree_size: the records of n's left subtree, kept in n.
+    static size_type left_count(core::Node n) noexcept { return Summary::below(n, core::Side::Left); }
     // A record's own part of the summary.
     template <class S = Summary>
     static typename S::value_type own(core::Node n) noexcept { return Monoid<S>::of(*static_cast<const T*>(n)); }
@@ -1179,20 +1176,23 @@ private:
     // The count of the run at the start (from Left) or the end (from Right)
     // of the subtree at n that in() accepts: a record inside adds itself and
     // its subtree on side from, and the descent goes on away from that side.
-    // The count and the side come from the answer by arithmetic, and the
-    // next record by Children::toward_unseen, so that a random key's
-    // descent has no branch on its comparisons to mispredict.
+    // The count comes from the answer by arithmetic and the next record by
+    // Children::right_if, so that a random key's descent has no branch on
+    // its comparisons to mispredict.
     template <core::Side from, class In>
     static fold run_count(core::Node n, In in) noexcept {
         size_type total = 0;
-        for (int depth = 0; n != nullptr; ++depth) {
+        while (n != nullptr) {
             const core::Children below = Links().children(n);
-            if (depth >= core::kPrefetchDepth) below.prefetch(n);
+            // Both children start loading at every level, as in nth: the
+            // count is in the record itself, so no other load reaches the
+            // next level early (in short runs under load, from
+            // kPrefetchDepth on only was slower at 1e5 and 1e6 records).
+            below.prefetch(n);
             const size_type inside = static_cast<size_type>(in(n));
-            total += (count_of(from == core::Side::Left ? below.left : below.right) + 1) & (0 - inside);
+            total += (Summary::below(n, from) + 1) & (0 - inside);
             // Inside: away from side from; outside: towards it.
-            const int away = core::sign(core::opposite(from));
-            n = below.toward_unseen(static_cast<int>(2 * inside - 1) * away);
+            n = below.right_if((inside != 0) == (from == core::Side::Left));
         }
         return total == 0 ? fold() : fold(total);
     }

@@ -31,7 +31,7 @@ struct Item {
     int key = 0;
     avlpath::links hook;
     avlpath::list_links queue;
-    std::size_t size = 0;
+    avlpath::subtree_counts size;
 };
 struct KeyOf {
     int operator()(const Item& r) const noexcept { return r.key; }
@@ -67,9 +67,10 @@ int measure(Item* n, int depth, Seq& out, std::string& problem, bool sized, std:
     out.push_back(n);
     const int r = measure(child(n, true), depth + 1, out, problem, sized, below[1]);
     count = below[0] + below[1] + 1;
-    if (sized && n->size != count && problem.empty())
-        problem = "key " + std::to_string(n->key) + ": size " + std::to_string(n->size) + ", counted " +
-                  std::to_string(count);
+    if (sized && (n->size.left != below[0] || n->size.right != below[1]) && problem.empty())
+        problem = "key " + std::to_string(n->key) + ": counts " + std::to_string(n->size.left) + "/" +
+                  std::to_string(n->size.right) + ", counted " + std::to_string(below[0]) + "/" +
+                  std::to_string(below[1]);
     if (n->hook.Balance != r - l && problem.empty())
         problem = "key " + std::to_string(n->key) + ": balance " + std::to_string(n->hook.Balance) +
                   ", heights " + std::to_string(l) + "/" + std::to_string(r);

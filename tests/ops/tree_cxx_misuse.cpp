@@ -1,11 +1,12 @@
 // Must not compile: with THROWING_KEY_OF a KeyOf that may throw, with
-// WRONG_HOOK a hook that is not a links member, else a Compare that cannot
-// order two keys.
+// WRONG_HOOK a hook that is not a links member, with WRONG_COUNTS record
+// counts in a plain std::size_t, else a Compare that cannot order two keys.
 #include <avlpath/tree.hpp>
 
 struct Item {
     avlpath::links hook;
     int key;
+    std::size_t count;
 };
 
 #if defined(WRONG_HOOK)
@@ -13,6 +14,11 @@ struct KeyOf {
     int operator()(const Item& r) const noexcept { return r.key; }
 };
 avlpath::tree<Item, &Item::key, KeyOf> wrong;
+#elif defined(WRONG_COUNTS)
+struct KeyOf {
+    int operator()(const Item& r) const noexcept { return r.key; }
+};
+avlpath::tree<Item, &Item::hook, KeyOf, std::less<>, avlpath::summary<&Item::count, avlpath::subtree_size>> wrong;
 #elif defined(THROWING_KEY_OF)
 struct KeyOf {
     int operator()(const Item& r) const { return r.key; }

@@ -23,7 +23,7 @@ struct Item {
     int high = 0;  // the interval [key, high]
     long weight = 0;
     avlpath::links hook;
-    std::size_t size = 0;
+    avlpath::subtree_counts size;
     int reach = 0;
     long sum = 0;
 };
@@ -79,6 +79,16 @@ int measure(Item* n, int depth, Seq& inorder, std::string& problem) {
     if (problem.empty() && !(want == S::of(n)))
         problem = "key " + std::to_string(n->key) + ": summary " + std::to_string(S::of(n)) + ", recomputed " +
                   std::to_string(want);
+    if constexpr (std::is_same_v<typename S::monoid, avlpath::subtree_size>) {
+        for (const bool on_right : {false, true}) {
+            Item* c = child(n, on_right);
+            const std::size_t want_below = c == nullptr ? 0 : S::of(c);
+            const std::size_t kept = on_right ? n->size.right : n->size.left;
+            if (problem.empty() && kept != want_below)
+                problem = "key " + std::to_string(n->key) + ": count " + std::to_string(kept) + " on side " +
+                          std::to_string(on_right) + ", recomputed " + std::to_string(want_below);
+        }
+    }
     return 1 + std::max(left, right);
 }
 
@@ -266,7 +276,7 @@ private:
             }
             case 9:  // given to the C functions' layout and taken back: every summary recomputed
                 if (Item* root = t_.release()) {
-                    for (Item& p : pool_) p.size = 7, p.reach = -7, p.sum = -7;
+                    for (Item& p : pool_) p.size = {7, 7}, p.reach = -7, p.sum = -7;
                     t_ = Tr::adopt(root);
                 }
                 break;
@@ -496,7 +506,9 @@ struct CountedHigh {
 };
 template <class Base>
 struct CountedSummary : Base {
-    static typename Base::value_type& of(void* n) noexcept { return ++Reads::count, Base::of(n); }
+    static decltype(auto) of(void* n) noexcept { return ++Reads::count, Base::of(n); }
+    template <class B = Base>
+    static std::size_t below(void* n, avlpath::core::Side s) noexcept { return ++Reads::count, B::below(n, s); }
 };
 using CountedSizes = avlpath::tree<Item, &Item::hook, CountedKey, std::less<>, CountedSummary<SizeSummary>>;
 using CountedIntervals = avlpath::tree<Item, &Item::hook, CountedKey, std::less<>,
@@ -522,8 +534,10 @@ TEST(TreeSummaryCost, IndexQueriesReadAFewRecordsPerLevel) {
         EXPECT_LE(reads_of([&] { it = t.nth(i); }), h);
         auto found = t.find(it->key);
         EXPECT_LE(reads_of([&] { t.rank(found); }), 4 * h);
-        EXPECT_LE(reads_of([&] { t.count(avlpath::between(lo, hi)); }), 4 * h);
-        EXPECT_LE(reads_of([&] { t.count(avlpath::outside_open(lo, hi)); }), 4 * h);
+        // Two descents below the root at most; the one that counts from the
+        // right reads a record's key and both its counts.
+        EXPECT_LE(reads_of([&] { t.count(avlpath::between(lo, hi)); }), 5 * h);
+        EXPECT_LE(reads_of([&] { t.count(avlpath::outside_open(lo, hi)); }), 5 * h);
         EXPECT_LE(reads_of([&] { t.search([&](std::size_t n) { return n > i; }); }), 2 * h);
     }
 }

@@ -364,10 +364,11 @@ Node unlink_extreme(const LP L, Side toward, Entry* scratch, Entry* last, Node& 
     return extreme;
 }
 
-// By deltas: the records of the entries from up to (not included) lose r.
+// By deltas: the records of the entries from up to (not included) lose r,
+// which lies on each one's side of the path.
 template <class LP>
 void lose_along(const LP L, Entry* from, Entry* to, Node r) noexcept {
-    for (Entry* e = from; e != to; ++e) L.lose(e->Node, r);
+    for (Entry* e = from; e != to; ++e) L.lose(e->Node, side_of(e->Direction), r);
 }
 
 template <class LP>
@@ -407,10 +408,10 @@ int unlink_path(const LP L, Entry* top, Entry* entry, Entry* last, LinkCopy& lin
     const Node replacement = at->Node;
     at->Node = L.child(replacement, from);
     if constexpr (LP::by_delta) {
-        L.succeed(replacement, gone);
+        L.succeed(replacement, gone, from);
         // One pass for both runs (one loop exit to predict); entry's own
         // record, gone, loses the replacement too, which no longer matters.
-        for (Entry* e = top; e != at; ++e) L.lose(e->Node, e < entry ? gone : replacement);
+        for (Entry* e = top; e != at; ++e) L.lose(e->Node, side_of(e->Direction), e < entry ? gone : replacement);
     }
     L.restore(replacement, links);
     entry->Node = replacement;

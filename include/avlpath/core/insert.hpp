@@ -134,11 +134,12 @@ inline int top_bit(std::uint64_t w) noexcept {
 template <bool gain, class LP>
 void gain_by_sides(const LP L, Node p, Node record, std::uint64_t sides, int depth) noexcept {
     for (int shift = depth - 1; shift >= 0; --shift) {
+        const Side s = static_cast<Side>((sides >> shift) & 1);
         if constexpr (gain)
-            L.gain(p, record);
+            L.gain(p, s, record);
         else
-            L.lose(p, record);
-        p = L.child(p, static_cast<Side>((sides >> shift) & 1));
+            L.lose(p, s, record);
+        p = L.child(p, s);
     }
 }
 
@@ -209,7 +210,6 @@ Node insert_unrecorded(const T& t, const K& key, Make&& make) noexcept {
             if constexpr (gain_on_way) gain_by_sides<false>(L, *t.root, early, sides, kHandleDepth);
             return nullptr;
         }
-        if constexpr (gain_on_way) L.gain(n, early);
         const Children below = L.children(n);
         if (sides >= std::uint64_t{1} << kPrefetchDepth) below.prefetch(n);
         Node next;
@@ -223,6 +223,7 @@ Node insert_unrecorded(const T& t, const K& key, Make&& make) noexcept {
             side = a.step();
             next = a.pick(below);
         }
+        if constexpr (gain_on_way) L.gain(n, side_of(side), early);
         if (L.balance(n) != 0) {
             lean_sides = sides;
             above_lean = parent;

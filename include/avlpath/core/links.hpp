@@ -61,6 +61,19 @@ struct Children {
         return toward(side);
 #endif
     }
+    // The right child when go_right holds, else the left one, by a
+    // conditional move on the test itself (as toward_unseen), for a descent
+    // that has a yes or no rather than a side: a side made of it first
+    // would put two more instructions on each level's wait.
+    Node right_if(bool go_right) const noexcept {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+        Node n = left;
+        __asm__("{testb %1, %1|test %1, %1}\n\t{cmovne %2, %0|cmovne %0, %2}" : "+r"(n) : "q"(go_right), "r"(right) : "cc");
+        return n;
+#else
+        return go_right ? right : left;
+#endif
+    }
     // Starts loading both while the comparator runs; in a tree larger than
     // the caches the next level's miss then begins a comparison earlier.
     // A missing child is replaced by the record itself, already loaded:
@@ -145,8 +158,9 @@ private:
 // unchanged where the shape above did not change stops there.
 // With an invertible summary (a commutative fold with an inverse, such as
 // counts and sums), an insertion or removal may instead add or take the
-// record's own part along its path (gain, lose), so that only the records a
-// rotation moves are recomputed.
+// record's own part along its path (gain, lose, each told the side of the
+// record the change lies on), so that only the records a rotation moves are
+// recomputed.
 template <class Base, class Summary>
 class Summarised : public Base {
 public:
@@ -155,11 +169,12 @@ public:
     bool refresh(Node n) const noexcept {
         return Summary::refresh(n, this->child(n, Side::Left), this->child(n, Side::Right));
     }
-    // n's subtree gains record r, or loses it.
-    void gain(Node n, Node r) const noexcept { Summary::gain(n, r); }
-    void lose(Node n, Node r) const noexcept { Summary::lose(n, r); }
-    // r takes gone's place, over gone's subtree less gone itself.
-    void succeed(Node r, Node gone) const noexcept { Summary::succeed(r, gone); }
+    // n's subtree gains record r on n's side s, or loses it from there.
+    void gain(Node n, Side s, Node r) const noexcept { Summary::gain(n, s, r); }
+    void lose(Node n, Side s, Node r) const noexcept { Summary::lose(n, s, r); }
+    // r, from gone's side s, takes gone's place, over gone's subtree less
+    // gone itself.
+    void succeed(Node r, Node gone, Side s) const noexcept { Summary::succeed(r, gone, s); }
 };
 
 // An invertible summarised policy for an operation that keeps the
