@@ -577,15 +577,17 @@ void insert_into_a_cycle_links_nothing() {
     Tree t;
     t.insert_equal(root);
     root.hook.Right = &root;
-    const std::size_t size_before = root.size;
+    const avlpath::subtree_counts before = root.size;
     t.insert_equal(extra);
     EXPECT_EQ(root.hook.Right, &root);
     EXPECT_EQ(root.hook.Left, nullptr);
     EXPECT_EQ(root.hook.Balance, 0);
-    EXPECT_EQ(root.size, size_before);
+    EXPECT_EQ(root.size.left, before.left);
+    EXPECT_EQ(root.size.right, before.right);
     EXPECT_FALSE(t.insert_unique(extra).second);
     EXPECT_EQ(root.hook.Right, &root);
-    EXPECT_EQ(root.size, size_before);
+    EXPECT_EQ(root.size.left, before.left);
+    EXPECT_EQ(root.size.right, before.right);
     t.clear();
 }
 
