@@ -77,15 +77,47 @@ void split_three(const T& t, const Part& whole, const K& key, Part (&out)[3]) no
 // and a retrace, where taking a's records as pivots one level at a time
 // would cut and join at each.  Falls back to a join (keeping the record, not
 // the order) on a path as deep as the stack, a damaged tree.
-template <class T, class KeyAt>
-Part insert_one(const T& t, const KeyAt& key_at, const Part& a, Node r) noexcept {
+template <class T>
+Part link_one(const T& t, const Part& a, Entry* gap, Node r) noexcept {
     const auto L = t.links;
-    const auto& key = key_at(r);
-    Entry* const gap = make_gap(t, t.base, a.root, &key, Side::Left);
     if (gap == t.last) return join_parts(L, t.base, t.last, a, Part{r, 1});
     gap[1].Node = r;
     const int change = retrace_one<+1>(L, t.base, gap + 1);
     return {t.base->Node, a.height + change};
+}
+template <class T, class KeyAt>
+Part insert_one(const T& t, const KeyAt& key_at, const Part& a, Node r) noexcept {
+    const auto& key = key_at(r);
+    return link_one(t, a, make_gap(t, t.base, a.root, &key, Side::Left), r);
+}
+
+// Both inserts of one record each into two non-empty trees, their descents
+// made side by side on two stacks, so the misses of one overlap the other's.
+// Each descent goes as insert_one's does (after the records of an equal
+// key), one level of both per round.
+template <class T, class KeyAt>
+void insert_two(const T& t, const KeyAt& key_at, Part (&into)[2], const Part (&one)[2]) noexcept {
+    const auto L = t.links;
+    Stack second;
+    T on[2] = {t, t};
+    on[1].base = second.base();
+    on[1].last = second.last();
+    const auto& k0 = key_at(one[0].root);
+    const auto& k1 = key_at(one[1].root);
+    decltype(t.order.bind(&k0)) probes[2] = {t.order.bind(&k0), t.order.bind(&k1)};
+    Entry* at[2] = {on[0].base, on[1].base};
+    bool going[2] = {true, true};
+    for (int i = 0; i < 2; ++i) at[i]->Node = into[i].root;
+    while (going[0] || going[1])
+        for (int i = 0; i < 2; ++i) {
+            if (!going[i]) continue;
+            Entry*& e = at[i];
+            const Children below = L.children(e->Node);
+            e->Direction = probes[i](e->Node) < 0 ? kGoLeft : kGoRight;
+            going[i] = e != on[i].last && (e[1].Node = below.toward(e->Direction)) != nullptr;
+            if (going[i]) ++e;
+        }
+    for (int i = 0; i < 2; ++i) into[i] = link_one(on[i], into[i], at[i], one[i].root);
 }
 
 // Every record of a and b; b's records follow a's of an equal key.  a is the
@@ -98,6 +130,10 @@ Part merge_parts(const T& t, const KeyAt& key_at, const Part& a, const Part& b, 
     Part mine[2], theirs[2];
     subtrees(t.links, a, mine);
     split_part(t, b, key_at(a.root), Side::Right, theirs);
+    if (theirs[0].height == 1 && theirs[1].height == 1 && mine[0].root != nullptr && mine[1].root != nullptr) {
+        insert_two(t, key_at, mine, theirs);
+        return join_around(t.links, t.base, t.last, mine[0], a.root, mine[1]);
+    }
     const Part left = merge_parts(t, key_at, mine[0], theirs[0], depth + 1);
     const Part right = merge_parts(t, key_at, mine[1], theirs[1], depth + 1);
     return join_around(t.links, t.base, t.last, left, a.root, right);
