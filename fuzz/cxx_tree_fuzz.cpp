@@ -14,6 +14,7 @@
 
 #include "avlpath/tree.hpp"
 #include "fuzz/support.hpp"
+#include "tests/support/key_ranges.hpp"
 
 namespace {
 
@@ -70,36 +71,8 @@ int validate(Item* n, int depth, Seq& out) {
     return 1 + std::max(left, right);
 }
 
-bool selects(unsigned kind, int lo, int hi, int k) {
-    switch (kind) {
-        case 0: return k < lo;
-        case 1: return k <= lo;
-        case 2: return k > lo;
-        case 3: return k >= lo;
-        case 4: return k == lo;
-        case 5: return k != lo;
-        case 6: return lo <= k && k <= hi;
-        case 7: return lo < k && k < hi;
-        case 8: return hi < lo || k < lo || k > hi;
-        default: return !(lo < hi) || k <= lo || k >= hi;
-    }
-}
-
-template <class F>
-auto with_range(unsigned kind, const int& lo, const int& hi, F&& f) {
-    switch (kind) {
-        case 0: return f(avlpath::less(lo));
-        case 1: return f(avlpath::less_equal(lo));
-        case 2: return f(avlpath::greater(lo));
-        case 3: return f(avlpath::greater_equal(lo));
-        case 4: return f(avlpath::equal(lo));
-        case 5: return f(avlpath::unequal(lo));
-        case 6: return f(avlpath::between(lo, hi));
-        case 7: return f(avlpath::between_open(lo, hi));
-        case 8: return f(avlpath::outside(lo, hi));
-        default: return f(avlpath::outside_open(lo, hi));
-    }
-}
+using fixture::selects;
+using fixture::with_range;
 
 template <class S>
 class Driver {

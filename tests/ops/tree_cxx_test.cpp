@@ -9,6 +9,8 @@
 #include <avlpath/tree.h>
 #include <avlpath/tree.hpp>
 
+#include "support/key_ranges.hpp"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -171,42 +173,10 @@ std::string check_c_walks(AVL_Handle* h, std::size_t count) {
     return {};
 }
 
-// The ten key ranges by number, what each selects, and a call of f with the
-// range's descriptor.
-constexpr unsigned kRanges = 10;
-const char* const kRangeNames[kRanges] = {"less",    "less_equal", "greater",      "greater_equal", "equal",
-                                          "unequal", "between",    "between_open", "outside",       "outside_open"};
-
-bool selects(unsigned kind, int lo, int hi, int k) {
-    switch (kind) {
-        case 0: return k < lo;
-        case 1: return k <= lo;
-        case 2: return k > lo;
-        case 3: return k >= lo;
-        case 4: return k == lo;
-        case 5: return k != lo;
-        case 6: return lo <= k && k <= hi;
-        case 7: return lo < k && k < hi;
-        case 8: return k < lo || k > hi;
-        default: return k <= lo || k >= hi;
-    }
-}
-
-template <class F>
-auto with_range(unsigned kind, const int& lo, const int& hi, F&& f) {
-    switch (kind) {
-        case 0: return f(avlpath::less(lo));
-        case 1: return f(avlpath::less_equal(lo));
-        case 2: return f(avlpath::greater(lo));
-        case 3: return f(avlpath::greater_equal(lo));
-        case 4: return f(avlpath::equal(lo));
-        case 5: return f(avlpath::unequal(lo));
-        case 6: return f(avlpath::between(lo, hi));
-        case 7: return f(avlpath::between_open(lo, hi));
-        case 8: return f(avlpath::outside(lo, hi));
-        default: return f(avlpath::outside_open(lo, hi));
-    }
-}
+using fixture::kRangeNames;
+using fixture::kRanges;
+using fixture::selects;
+using fixture::with_range;
 
 // A record the tree has let go of must not be read by it again: its links
 // are made to address nothing.

@@ -7,6 +7,8 @@
 
 #include <avlpath/tree.hpp>
 
+#include "support/key_ranges.hpp"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -102,39 +104,8 @@ std::string validate(Item* root, Seq& inorder) {
     return problem;
 }
 
-// The ten key ranges by number, what each selects, and a call of f with the
-// range's descriptor.
-bool selects(unsigned kind, int lo, int hi, int k) {
-    switch (kind) {
-        case 0: return k < lo;
-        case 1: return k <= lo;
-        case 2: return k > lo;
-        case 3: return k >= lo;
-        case 4: return k == lo;
-        case 5: return k != lo;
-        case 6: return lo <= k && k <= hi;
-        case 7: return lo < k && k < hi;
-        // A range that holds nothing between its bounds leaves every record outside.
-        case 8: return hi < lo || k < lo || k > hi;
-        default: return !(lo < hi) || k <= lo || k >= hi;
-    }
-}
-
-template <class F>
-auto with_range(unsigned kind, const int& lo, const int& hi, F&& f) {
-    switch (kind) {
-        case 0: return f(avlpath::less(lo));
-        case 1: return f(avlpath::less_equal(lo));
-        case 2: return f(avlpath::greater(lo));
-        case 3: return f(avlpath::greater_equal(lo));
-        case 4: return f(avlpath::equal(lo));
-        case 5: return f(avlpath::unequal(lo));
-        case 6: return f(avlpath::between(lo, hi));
-        case 7: return f(avlpath::between_open(lo, hi));
-        case 8: return f(avlpath::outside(lo, hi));
-        default: return f(avlpath::outside_open(lo, hi));
-    }
-}
+using fixture::selects;
+using fixture::with_range;
 
 bool same_records(Seq a, Seq b) {
     std::sort(a.begin(), a.end());
