@@ -25,6 +25,7 @@
 #define AVLPATH_SUMMARY_HPP
 
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 #include <utility>
 
@@ -121,6 +122,8 @@ struct summary {
     static void gain(core::Node n, core::Side, core::Node r) noexcept { of(n) = Monoid::combine(of(n), own(r)); }
     /// With remove: n's subtree loses record r (from its side s).
     static void lose(core::Node n, core::Side, core::Node r) noexcept { of(n) = Monoid::remove(of(n), own(r)); }
+    /// As lose, the side given as a path's step (-1 left, +1 right).
+    static void lose_toward(core::Node n, std::int32_t, core::Node r) noexcept { lose(n, core::Side::Left, r); }
     /// With remove: r takes the place of gone, over gone's subtree less
     /// gone (r came from gone's side s).
     static void succeed(core::Node r, core::Node gone, core::Side) noexcept {
@@ -161,6 +164,9 @@ struct summary<Slot, subtree_size, Record> {
     static void gain(core::Node n, core::Side s, core::Node) noexcept { ++on(n, s); }
     /// n's subtree loses a record from its side s.
     static void lose(core::Node n, core::Side s, core::Node) noexcept { --on(n, s); }
+    /// As lose, the side given as a path's step (-1 left, +1 right): the
+    /// step scales to the count's offset, with no conversion to a side.
+    static void lose_toward(core::Node n, std::int32_t step, core::Node) noexcept { --toward(n, step); }
     /// r takes the place of gone, over gone's subtree less gone; r came
     /// from gone's side s.
     static void succeed(core::Node r, core::Node gone, core::Side s) noexcept {
@@ -174,9 +180,18 @@ private:
     // number, so that a side known only at run time costs an address
     // computation, not a branch (nor a comparison's result turned into one).
     static std::size_t& on(core::Node n, core::Side s) noexcept {
+        return at(n, static_cast<std::ptrdiff_t>(core::ix(s) * sizeof(std::size_t)));
+    }
+    // The count on the side of step -1 or +1, at the offset half a count
+    // either way from between the two.
+    static std::size_t& toward(core::Node n, std::int32_t step) noexcept {
+        constexpr std::ptrdiff_t half = sizeof(std::size_t) / 2;
+        return at(n, half + step * half);
+    }
+    static std::size_t& at(core::Node n, std::ptrdiff_t offset) noexcept {
         static_assert(offsetof(subtree_counts, right) == offsetof(subtree_counts, left) + sizeof(std::size_t));
         char* const left = reinterpret_cast<char*>(&counts(n).left);
-        return *reinterpret_cast<std::size_t*>(left + core::ix(s) * sizeof(std::size_t));
+        return *reinterpret_cast<std::size_t*>(left + offset);
     }
 };
 

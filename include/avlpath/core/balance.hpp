@@ -368,7 +368,7 @@ Node unlink_extreme(const LP L, Side toward, Entry* scratch, Entry* last, Node& 
 // which lies on each one's side of the path.
 template <class LP>
 void lose_along(const LP L, Entry* from, Entry* to, Node r) noexcept {
-    for (Entry* e = from; e != to; ++e) L.lose(e->Node, side_of(e->Direction), r);
+    for (Entry* e = from; e != to; ++e) L.lose_toward(e->Node, e->Direction, r);
 }
 
 template <class LP>
@@ -411,7 +411,10 @@ int unlink_path(const LP L, Entry* top, Entry* entry, Entry* last, LinkCopy& lin
         L.succeed(replacement, gone, from);
         // One pass for both runs (one loop exit to predict); entry's own
         // record, gone, loses the replacement too, which no longer matters.
-        for (Entry* e = top; e != at; ++e) L.lose(e->Node, side_of(e->Direction), e < entry ? gone : replacement);
+        // Its step is made the side the replacement came from first, as
+        // below: where the path ended at it, the step is no side at all.
+        entry->Direction = sign(from);
+        for (Entry* e = top; e != at; ++e) L.lose_toward(e->Node, e->Direction, e < entry ? gone : replacement);
     }
     L.restore(replacement, links);
     entry->Node = replacement;

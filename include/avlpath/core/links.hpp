@@ -172,6 +172,8 @@ public:
     // n's subtree gains record r on n's side s, or loses it from there.
     void gain(Node n, Side s, Node r) const noexcept { Summary::gain(n, s, r); }
     void lose(Node n, Side s, Node r) const noexcept { Summary::lose(n, s, r); }
+    // As lose, the side given as a path entry's step, -1 or +1.
+    void lose_toward(Node n, std::int32_t step, Node r) const noexcept { Summary::lose_toward(n, step, r); }
     // r, from gone's side s, takes gone's place, over gone's subtree less
     // gone itself.
     void succeed(Node r, Node gone, Side s) const noexcept { Summary::succeed(r, gone, s); }
