@@ -365,9 +365,12 @@ Node unlink_extreme(const LP L, Side toward, Entry* scratch, Entry* last, Node& 
 }
 
 // By deltas: the records of the entries from up to (not included) lose r,
-// which lies on each one's side of the path.
+// which lies on each one's side of the path.  A level is a load, a load and
+// a decrement; unrolled, fewer of the loop's own steps come between (and
+// fewer exits to predict).
 template <class LP>
 void lose_along(const LP L, Entry* from, Entry* to, Node r) noexcept {
+#pragma GCC unroll 4
     for (Entry* e = from; e != to; ++e) L.lose_toward(e->Node, e->Direction, r);
 }
 
@@ -414,6 +417,7 @@ int unlink_path(const LP L, Entry* top, Entry* entry, Entry* last, LinkCopy& lin
         // Its step is made the side the replacement came from first, as
         // below: where the path ended at it, the step is no side at all.
         entry->Direction = sign(from);
+#pragma GCC unroll 4  // as in lose_along
         for (Entry* e = top; e != at; ++e) L.lose_toward(e->Node, e->Direction, e < entry ? gone : replacement);
     }
     L.restore(replacement, links);
