@@ -49,7 +49,9 @@ struct Input {
     }
 };
 
-bool g_watching = false;  // allocations are counted while an operation runs
+// Allocations are counted while an operation runs, on its own thread only:
+// the fuzzer's other threads may allocate at any time.
+thread_local bool g_watching = false;
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "damaged_fuzz: %s\n", what);
