@@ -120,13 +120,56 @@ void insert_two(const T& t, const KeyAt& key_at, Part (&into)[2], const Part (&o
     for (int i = 0; i < 2; ++i) into[i] = link_one(on[i], into[i], at[i], one[i].root);
 }
 
-// Every record of a and b; b's records follow a's of an equal key.  a is the
-// pivot.
+// A part of at most this height is few records: below it, merge_parts
+// first walks a's paths for all of them side by side.
+constexpr int kWarmHeight = 5;
+
+// Reads, one level of each per round, the paths the records of the small
+// part b (of height at most kWarmHeight) take down a, linking nothing: the
+// records sent down alone then descend a's subtrees one path at a time, and
+// without this each would wait on its misses level by level, one path after
+// the other.  Here the misses of all the paths are in flight together.
 template <class T, class KeyAt>
-Part merge_parts(const T& t, const KeyAt& key_at, const Part& a, const Part& b, int depth) noexcept {
+void warm_paths(const T& t, const KeyAt& key_at, Node a, Node b) noexcept {
+    const auto L = t.links;
+    constexpr int kMost = (1 << kWarmHeight) - 1;
+    static_assert(kMost <= kHandleDepth, "the walks' ends fit on the stack");
+    Node record[kMost] = {b}, at[kMost];
+    int count = 1;
+    for (int i = 0; i < count; ++i) {  // b's records, level by level
+        const Children c = L.children(record[i]);
+        for (const Node n : {c.left, c.right})
+            if (n != nullptr && count < kMost) record[count++] = n;
+    }
+    for (int i = 0; i < count; ++i) at[i] = a;
+    for (int level = 0, going = count; going > 0 && level < kHandleDepth; ++level) {
+        going = 0;
+        for (int i = 0; i < count; ++i) {
+            if (at[i] == nullptr) continue;
+            const Children below = L.children(at[i]);
+            below.prefetch(at[i]);  // both, while the comparison waits on at[i]'s key
+            const auto& key = key_at(record[i]);
+            at[i] = below.toward(t.order.bind(&key)(at[i]));
+            going += at[i] != nullptr;
+        }
+    }
+    // Where the walks ended goes to the scratch stack, which the cuts after
+    // overwrite: a walk whose result went nowhere would be dropped whole.
+    for (int i = 0; i < count; ++i) t.base[i].Node = at[i];
+}
+
+// Every record of a and b; b's records follow a's of an equal key.  a is the
+// pivot; warmed tells that a's paths for b's records were read already.
+template <class T, class KeyAt>
+Part merge_parts(const T& t, const KeyAt& key_at, const Part& a, const Part& b, int depth,
+                 bool warmed = false) noexcept {
     if (a.root == nullptr) return b;
     if (b.root == nullptr || depth > kHandleDepth) return join_parts(t.links, t.base, t.last, a, b);
     if (b.height == 1) return insert_one(t, key_at, a, b.root);
+    if (!warmed && b.height <= kWarmHeight && a.height > 2 * b.height) {
+        warm_paths(t, key_at, a.root, b.root);
+        warmed = true;
+    }
     Part mine[2], theirs[2];
     subtrees(t.links, a, mine);
     split_part(t, b, key_at(a.root), Side::Right, theirs);
@@ -134,8 +177,8 @@ Part merge_parts(const T& t, const KeyAt& key_at, const Part& a, const Part& b, 
         insert_two(t, key_at, mine, theirs);
         return join_around(t.links, t.base, t.last, mine[0], a.root, mine[1]);
     }
-    const Part left = merge_parts(t, key_at, mine[0], theirs[0], depth + 1);
-    const Part right = merge_parts(t, key_at, mine[1], theirs[1], depth + 1);
+    const Part left = merge_parts(t, key_at, mine[0], theirs[0], depth + 1, warmed);
+    const Part right = merge_parts(t, key_at, mine[1], theirs[1], depth + 1, warmed);
     return join_around(t.links, t.base, t.last, left, a.root, right);
 }
 
