@@ -120,8 +120,10 @@ void insert_two(const T& t, const KeyAt& key_at, Part (&into)[2], const Part (&o
     for (int i = 0; i < 2; ++i) into[i] = link_one(on[i], into[i], at[i], one[i].root);
 }
 
-// A part of at most this height is few records: below it, merge_parts
-// first walks a's paths for all of them side by side.
+// A part of b at most this high (31 records) that meets a part of a more
+// than twice as high is few records sent far down: merge_parts first walks
+// a's paths for all of them side by side.  (Between trees of like heights
+// the walks would only add comparisons.)
 constexpr int kWarmHeight = 5;
 
 // Reads, one level of each per round, the paths the records of the small
@@ -133,7 +135,6 @@ template <class T, class KeyAt>
 void warm_paths(const T& t, const KeyAt& key_at, Node a, Node b) noexcept {
     const auto L = t.links;
     constexpr int kMost = (1 << kWarmHeight) - 1;
-    static_assert(kMost <= kHandleDepth, "the walks' ends fit on the stack");
     Node record[kMost] = {b}, at[kMost];
     int count = 1;
     for (int i = 0; i < count; ++i) {  // b's records, level by level
@@ -155,7 +156,7 @@ void warm_paths(const T& t, const KeyAt& key_at, Node a, Node b) noexcept {
     }
     // Where the walks ended goes to the scratch stack, which the cuts after
     // overwrite: a walk whose result went nowhere would be dropped whole.
-    for (int i = 0; i < count; ++i) t.base[i].Node = at[i];
+    for (int i = 0; i < count && t.base + i <= t.last; ++i) t.base[i].Node = at[i];
 }
 
 // Every record of a and b; b's records follow a's of an equal key.  a is the
