@@ -413,7 +413,7 @@ void Shell::search(Args& args) {
     if (how.by_key != nullptr) {
         Key k = key(args.next("a key"));
         args.end();
-        what += " " + text(k);
+        what.append(" ").append(text(k));  // not += " " + ...: GCC 12 warns falsely of overlap at -O3
         found = how.by_key(t, pool_.key_arg(k));
     } else {
         args.end();
@@ -597,7 +597,7 @@ void Shell::walk(Args& args) {
         std::string key = text(at->Node);
         if (line.size() + 1 + key.size() > 78) {
             std::fprintf(out_, "%s\n", line.c_str());
-            line = " ";
+            line.assign(1, ' ');  // not = " ": the same false warning
         }
         line += " " + key;
         ++count;
