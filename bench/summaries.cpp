@@ -1,4 +1,6 @@
 // The rows of the subtree summaries, for n = 1e3, 1e5, 1e6 random keys:
+//   find    find(k) of a random key on the same tree, what select and rank
+//           are measured against;
 //   select  the record at a random index (nth; find_by_order);
 //   rank    the number of records below a random key (count(less(k));
 //           order_of_key); rank_of_record, the index of the record find
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <random>
 #include <set>
@@ -61,13 +64,13 @@ struct Ordered {
     ~Ordered() { tree.clear(); }
 };
 
+// One tree per n, kept for the whole run: interleaved repetitions then
+// time find, nth and the counts on the same records in the same memory.
 Ordered& ordered(std::size_t n) {
-    static std::unique_ptr<Ordered> built;
-    if (!built || built->records.size() != n) {
-        built.reset();
-        built = std::make_unique<Ordered>(n);
-    }
-    return *built;
+    static std::map<std::size_t, std::unique_ptr<Ordered>> built;
+    std::unique_ptr<Ordered>& slot = built[n];
+    if (!slot) slot = std::make_unique<Ordered>(n);
+    return *slot;
 }
 
 template <class F>
@@ -80,6 +83,11 @@ void cycle(benchmark::State& state, F&& query) {
     report_per_op(state, 1);
 }
 
+void bm_find_avlpath(benchmark::State& state, std::size_t n) {
+    Ordered& o = ordered(n);
+    const Queries& q = queries_for(n);
+    cycle(state, [&](std::size_t i) { return &*o.tree.find(q.key[i]); });
+}
 void bm_select_avlpath(benchmark::State& state, std::size_t n) {
     Ordered& o = ordered(n);
     const Queries& q = queries_for(n);
@@ -210,6 +218,7 @@ void register_summary_rows() {
         Row row;
     };
     const Named rows[] = {
+        {"find", "avlpath_cxx_sized", bm_find_avlpath},
         {"select", "avlpath_cxx_sized", bm_select_avlpath},
         {"select", "pbds_tree", bm_select_pbds},
         {"rank", "avlpath_cxx_sized", bm_rank_avlpath},
