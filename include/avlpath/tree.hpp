@@ -435,17 +435,17 @@ public:
         /// Links record after the last record (back_appender) or before the
         /// first (front_appender).
         void push(T& record) noexcept {
-            top_ = core::link_at_end(tree_->with(stack_), top_, toward_, fresh(record)());
+            core::link_at_end(tree_->with(stack_), spine_, toward_, fresh(record)());
         }
 
     private:
         friend class tree;
         appender(tree& t, core::Side toward) noexcept
-            : tree_(&t), toward_(toward), top_(core::make_end_place(t.with(stack_), toward)) {}
+            : tree_(&t), toward_(toward), spine_(core::open_end(t.with(stack_), toward)) {}
         tree* tree_;
         core::Side toward_;
         core::Stack stack_;
-        core::Entry* top_;
+        core::EndSpine spine_;
     };
     /// An appender whose push is push_back.
     appender back_appender() noexcept { return appender(*this, core::Side::Right); }

@@ -7,8 +7,10 @@
 #define AVLPATH_CORE_BULK_HPP
 
 #include <cstddef>
+#include <cstdint>
 
 #include "avlpath/core/balance.hpp"
+#include "avlpath/core/insert.hpp"
 #include "avlpath/core/measure.hpp"
 #include "avlpath/core/position.hpp"
 #include "avlpath/core/range.hpp"
@@ -73,54 +75,98 @@ void link_at(const T& t, Entry* e, Node record) noexcept {
 }
 
 // A run of links at one end keeps the spine toward that end recorded
-// between them (top, its last entry, holds the extreme record; the base
-// holding null for an empty tree), so each link costs its rebalancing
-// alone, amortised O(1), with no descent.  The growth dies out at the
-// deepest spine record that leans (grow_below, with no test on the levels
-// between); one leaning toward the end is rotated, which lifts the spine
-// record below it into its place, so the entries under that one move up by
-// one.  Returns the new top.
+// between them, so each link costs its rebalancing alone, amortised O(1),
+// with no descent and no test on the levels the growth passes.  top, the
+// last entry, holds the extreme record (the base holding null for an empty
+// tree); every entry's Direction is the end's side, set once.  Bit k of
+// leaning says whether the record at base + k leans, so the growth's end,
+// the deepest spine record that leans, is one bit scan, not a walk up
+// through the balanced ones.  One leaning toward the end is rotated, which
+// lifts the spine record below it into its place, so the entries under
+// that one move up by one; an ascending run rotates on nearly every link.
+struct EndSpine {
+    Entry* top;
+    std::uint64_t leaning;
+    std::uint64_t extreme_bit;  // the extreme record's: every leaning bit is at or below it
+};
+static_assert(kHandleDepth < 63, "a spine's leaning bits, and one past the last entry, fit a word");
+
 template <class T>
-Entry* link_at_end(const T& t, Entry* top, Side toward, Node record) noexcept {
+EndSpine open_end(const T& t, Side toward) noexcept {
+    Entry* const top = make_extreme(t, toward);
+    std::uint64_t leaning = 0;
+    for (Entry* e = t.base; e <= top && e->Node != nullptr; ++e)
+        if (t.links.balance(e->Node) != 0) leaning |= std::uint64_t{1} << (e - t.base);
+    for (Entry* e = t.base; e <= t.last; ++e) e->Direction = sign(toward);
+    return {top, leaning, std::uint64_t{1} << (top - t.base)};
+}
+
+template <class T>
+void link_at_end(const T& t, EndSpine& spine, Side toward, Node record) noexcept {
     const auto L = t.links;
-    if (top->Node == nullptr) {
-        link_at(t, top, record);
-        top->Node = record;
-        return top;
+    using LP = decltype(L);
+    Entry* const base = t.base;
+    Entry* const top = spine.top;
+    const int step = sign(toward);
+    Entry* lean = base - 1;
+    std::uint64_t lean_bit = 0;
+    if (spine.leaning != 0) {
+        const int at = top_bit(spine.leaning);
+        lean = base + at;
+        lean_bit = std::uint64_t{1} << at;
+        if (lean != top && L.balance(lean->Node) == step) {
+            // The record below lean was balanced and now leans toward the
+            // end too: one single rotation, after which both are balanced
+            // and lean's subtree has its old height.  The records below
+            // them, each now leaning toward the end, move up one entry.
+            const Node a = lean->Node, b = lean[1].Node;
+            L.set_child(top->Node, toward, record);
+            for (Entry* e = lean + 1; e != top; ++e) {
+                e->Node = e[1].Node;
+                L.set_balance(e->Node, step);
+            }
+            top->Node = record;
+            L.set_child(a, toward, L.child(b, opposite(toward)));
+            L.set_child(b, opposite(toward), a);
+            L.set_balance(a, 0);
+            L.set_balance(b, 0);
+            lean->Node = b;
+            if (lean == base)
+                *t.root = b;
+            else
+                L.set_child(lean[-1].Node, toward, b);
+            // lean's bit goes, those between it and the extreme's are set:
+            // the bits are disjoint, so the sum is their union.
+            spine.leaning += spine.extreme_bit - 3 * lean_bit;
+            if constexpr (LP::summarised) {
+                for (Entry* e = top; e != lean; --e) L.refresh(e->Node);
+                L.refresh(a);
+                L.refresh(b);
+                refresh_above(L, base, lean);
+            }
+            return;
+        }
     }
-    if (top == t.last) return top;  // a damaged tree, as link_at leaves it
-    Entry* lean = top;
-    while (lean >= t.base && L.balance(lean->Node) == 0) --lean;
-    const bool rotates = lean >= t.base && lean != top && L.balance(lean->Node) == sign(toward);
-    top->Direction = sign(toward);
-    top[1].Node = record;
-    if (!rotates) {
-        grow_below(L, t.base, lean, top + 1);
-        *t.root = t.base->Node;
-        return top + 1;
+    // The growth ends at lean, which leaned away from the end (or is the
+    // extreme record itself, with a child on the other side), or the tree
+    // grows by one level; the new record takes an entry of its own.
+    if (top->Node == nullptr) {  // the tree was empty
+        L.refresh(record);
+        *t.root = top->Node = record;
+        return;
     }
-    // The record below lean was balanced and now leans toward the end too:
-    // one single rotation, after which both are balanced and lean's subtree
-    // has its old height.
-    L.refresh(record);
+    if (top == t.last) return;  // a damaged tree, as link_at leaves it
     L.set_child(top->Node, toward, record);
-    for (Entry* p = top; p != lean + 1; --p) {
-        L.set_balance(p->Node, sign(toward));
-        L.refresh(p->Node);
+    if (lean >= base) L.set_balance(lean->Node, 0);
+    for (Entry* e = lean + 1; e != top + 1; ++e) L.set_balance(e->Node, step);
+    top[1].Node = record;
+    spine.top = top + 1;
+    spine.leaning += 2 * spine.extreme_bit - 3 * lean_bit - (lean_bit == 0 ? 1 : 0);
+    spine.extreme_bit *= 2;
+    if constexpr (LP::summarised) {
+        for (Entry* e = top + 1; e != lean; --e) L.refresh(e->Node);
+        if (lean >= base) refresh_path(L, base, lean);
     }
-    const Node a = lean->Node, b = lean[1].Node;
-    L.set_child(a, toward, L.child(b, opposite(toward)));
-    L.set_child(b, opposite(toward), a);
-    L.set_balance(a, 0);
-    L.set_balance(b, 0);
-    L.refresh(a);
-    L.refresh(b);
-    lean->Node = b;
-    if (lean != t.base) L.set_child(lean[-1].Node, toward, b);
-    refresh_above(L, t.base, lean);
-    *t.root = t.base->Node;
-    for (Entry* e = lean + 1; e != top + 1; ++e) e->Node = e[1].Node;
-    return top;
 }
 
 // ---- balanced build -----------------------------------------------------

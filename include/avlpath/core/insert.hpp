@@ -121,7 +121,7 @@ Node insert(const T& t, const K& key, Make&& make, Settle&& settle) noexcept {
 // The place of the highest set bit of a nonzero word.
 inline int top_bit(std::uint64_t w) noexcept {
 #if defined(__GNUC__)
-    return 63 - __builtin_clzll(w);
+    return 63 ^ __builtin_clzll(w);
 #else
     int at = 0;
     while (w >>= 1) ++at;
