@@ -3,8 +3,8 @@
 //           are measured against;
 //   select  the record at a random index (nth; find_by_order);
 //   rank    the number of records below a random key (count(less(k));
-//           order_of_key); rank_of_record, the index of the record find
-//           gave (rank(find(k))), on the avlpath tree alone;
+//           order_of_key); rank_of_record, the index of a random record
+//           (rank(iterator_to(record))), on the avlpath tree alone;
 //   count   the records between two random keys n/10 apart (count(between);
 //           the difference of two order_of_key);
 //   overlap the records whose interval meets a random query, over n random
@@ -52,13 +52,17 @@ const Queries& queries_for(std::size_t n) {
 // Both order-statistics trees over the keys 0 .. n-1, inserted at random.
 struct Ordered {
     std::vector<CxxSizedRecord> records;
+    std::vector<CxxSizedRecord*> by_key;
     CxxSizedSet tree;
     PbdsSet pbds;
 
-    explicit Ordered(std::size_t n) {
+    explicit Ordered(std::size_t n) : by_key(n) {
         const std::vector<int>& keys = keys_for(Order::Random, n).insert;
         records = records_with<CxxSizedRecord>(keys);
-        for (CxxSizedRecord& r : records) tree.insert_equal(r);
+        for (CxxSizedRecord& r : records) {
+            tree.insert_equal(r);
+            by_key[static_cast<std::size_t>(r.key)] = &r;
+        }
         for (const int k : keys) pbds.insert({k, {}});
     }
     ~Ordered() { tree.clear(); }
@@ -111,7 +115,7 @@ void bm_rank_pbds(benchmark::State& state, std::size_t n) {
 void bm_rank_of_record(benchmark::State& state, std::size_t n) {
     Ordered& o = ordered(n);
     const Queries& q = queries_for(n);
-    cycle(state, [&](std::size_t i) { return o.tree.rank(o.tree.find(q.key[i])); });
+    cycle(state, [&](std::size_t i) { return o.tree.rank(o.tree.iterator_to(*o.by_key[q.key[i]])); });
 }
 void bm_count_avlpath(benchmark::State& state, std::size_t n) {
     Ordered& o = ordered(n);

@@ -368,6 +368,7 @@ private:
             const auto it = t_.nth(i);
             fuzz::check((it == t_.end() ? nullptr : &*it) == (i < model_.size() ? model_[i] : nullptr), "nth");
             fuzz::check(t_.rank(it) == i, "rank");
+            if (i < model_.size()) fuzz::check(t_.rank(t_.iterator_to(*model_[i])) == i, "rank of a record");
             const std::size_t want = in_range(kind, lo, hi).size();
             fuzz::check(with_range(kind, lo, hi, [&](const auto& range) { return t_.count(range); }) == want, "count");
         } else if constexpr (std::is_same_v<S, ReachSummary>) {

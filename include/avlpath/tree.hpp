@@ -556,6 +556,13 @@ public:
     /// As find, read-only.
     template <class K>
     const_iterator find(const K& k) const noexcept { return const_cast<tree*>(this)->find(k); }
+    /// The iterator at record, which must be in this tree, in O(1); its
+    /// path is found when it first steps.
+    iterator iterator_to(T& record) noexcept { return iterator(this, &record); }
+    /// As iterator_to, read-only.
+    const_iterator iterator_to(const T& record) const noexcept {
+        return const_cast<tree*>(this)->iterator_to(const_cast<T&>(record));
+    }
     /// A record has key k.
     template <class K>
     bool contains(const K& k) const noexcept {
@@ -747,22 +754,20 @@ public:
     /// O(log n).
     iterator nth(size_type i) noexcept {
         static_assert(Kept::sized, "nth needs a tree with avlpath::subtree_size");
-        // The next record is selected on the comparison by a conditional
-        // move (Children::right_if) and the index by a mask, so that nothing
+        // The next record and the index are selected on the comparison by
+        // conditional moves (Children::right_if_above), so that nothing
         // branches on the random side, which a predictor misses about every
-        // other level: left keeps i, right takes i - before - 1.
+        // other level: left keeps i, right takes i - before - 1.  Nothing is
+        // prefetched: in back-to-back queries the fewer instructions a level
+        // has, the further the next query's descent gets while this one
+        // waits on memory (both children prefetched made nth slower at 1e3,
+        // 1e5 and 1e6 records).
         if (i >= size()) return end();
         for (core::Node n = root_; n != nullptr;) {
             const core::Children below = Links().children(n);
-            // Both children start loading while the side is worked out (at
-            // every level: a short run under load was faster so at 1e5 and
-            // 1e6 records, and no slower at 1e3, than from kPrefetchDepth).
-            below.prefetch(n);
             const size_type before = left_count(n);
             if (i == before) return iterator(this, static_cast<T*>(n));
-            const bool go_right = i > before;
-            i -= (before + 1) & (0 - static_cast<size_type>(go_right));
-            n = below.right_if(go_right);
+            n = below.right_if_above(i, before, before + 1);
         }
         return end();
     }
@@ -771,6 +776,13 @@ public:
     template <bool C>
     size_type rank(basic_iterator<core::Side::Right, C> it) const noexcept {
         static_assert(Kept::sized, "rank needs a tree with avlpath::subtree_size");
+        // An iterator that has not stepped yet (from find, iterator_to, an
+        // insertion) knows its record but no path: one descent by its key
+        // counts the records passed on the left and stops at the record, as
+        // find would, unless another record of the same key comes first.
+        if (it.at_ != nullptr) {
+            if (const std::optional<size_type> i = rank_by_key(it.at_)) return *i;
+        }
         it.settle();
         if (it.top_->Node == nullptr) return size();
         size_type i = left_count(it.top_->Node);
@@ -1124,6 +1136,24 @@ private:
     static core::Node right(core::Node n) noexcept { return Links().child(n, core::Side::Right); }
     // With subtree_size: the records of n's left subtree, kept in n.
     static size_type left_count(core::Node n) noexcept { return Summary::below(n, core::Side::Left); }
+    // The index of record r by a descent on its key, or nothing when a
+    // record of the same key is met first (r's side of it is not known).
+    std::optional<size_type> rank_by_key(core::Node r) const noexcept {
+        const auto& k = key(*static_cast<const T*>(r));
+        const auto probe = order_.bind(&k);
+        size_type passed = 0;
+        for (core::Node n = root_; n != nullptr;) {
+            const core::Children below = Links().children(n);
+            const auto a = core::ask(probe, n);
+            if (a.equal()) {
+                if (n != r) break;
+                return passed + left_count(n);
+            }
+            passed += (left_count(n) + 1) & (0 - static_cast<size_type>(a.step() > 0));
+            n = a.pick(below);
+        }
+        return std::nullopt;
+    }
     // A record's own part of the summary.
     template <class S = Summary>
     static typename S::value_type own(core::Node n) noexcept { return Monoid<S>::of(*static_cast<const T*>(n)); }
@@ -1176,23 +1206,17 @@ private:
     // The count of the run at the start (from Left) or the end (from Right)
     // of the subtree at n that in() accepts: a record inside adds itself and
     // its subtree on side from, and the descent goes on away from that side.
-    // The count comes from the answer by arithmetic and the next record by
-    // Children::right_if, so that a random key's descent has no branch on
-    // its comparisons to mispredict.
+    // The count and the next record are both selected on the answer by
+    // conditional moves (Children::toward_if), so that a random key's
+    // descent has no branch on its comparisons to mispredict; as in nth,
+    // nothing is prefetched.
     template <core::Side from, class In>
     static fold run_count(core::Node n, In in) noexcept {
         size_type total = 0;
         while (n != nullptr) {
-            const core::Children below = Links().children(n);
-            // Both children start loading at every level, as in nth: the
-            // count is in the record itself, so no other load reaches the
-            // next level early (in short runs under load, from
-            // kPrefetchDepth on only was slower at 1e5 and 1e6 records).
-            below.prefetch(n);
-            const size_type inside = static_cast<size_type>(in(n));
-            total += (Summary::below(n, from) + 1) & (0 - inside);
-            // Inside: away from side from; outside: towards it.
-            n = below.right_if((inside != 0) == (from == core::Side::Left));
+            // Inside: away from side from, adding; outside: towards it.
+            const size_type with = total + Summary::below(n, from) + 1;
+            n = Links().children(n).toward_if(core::opposite(from), in(n), total, with);
         }
         return total == 0 ? fold() : fold(total);
     }

@@ -16,6 +16,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -350,6 +351,10 @@ private:
                             (first == 0 || model_[first - 1]->key < model_[i]->key));
                 ++it;
                 EXPECT_EQ(t_.rank(it), first + 1);
+                // From the record itself: a descent by key, which must give
+                // way to the path when another record of its key comes first.
+                EXPECT_EQ(t_.rank(t_.iterator_to(*model_[i])), i);
+                EXPECT_EQ(&*std::as_const(t_).iterator_to(*model_[i]), model_[i]);
             }
             const std::size_t want = in_range(kind, k, k2).size();
             EXPECT_EQ(with_range(kind, k, k2, [&](const auto& range) { return t_.count(range); }), want)

@@ -61,16 +61,37 @@ struct Children {
         return toward(side);
 #endif
     }
-    // The right child when go_right holds, else the left one, by a
-    // conditional move on the test itself (as toward_unseen), for a descent
-    // that has a yes or no rather than a side: a side made of it first
-    // would put two more instructions on each level's wait.
-    Node right_if(bool go_right) const noexcept {
+    // A counting descent's step: the child on side s, and total taken up
+    // to with, when c holds; else the other child and total as it is.  Both
+    // conditional moves on one test of c, so that each level waits on the
+    // test alone (no side made of it first, no branch for the optimiser to
+    // make of a choice it thinks predictable).
+    template <class Size>
+    Node toward_if(Side s, bool c, Size& total, Size with) const noexcept {
+        Node n = s == Side::Right ? left : right;
+        const Node to = s == Side::Right ? right : left;
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+        __asm__("{testb %2, %2|test %2, %2}\n\t{cmovne %3, %0|cmovne %0, %3}\n\t{cmovne %4, %1|cmovne %1, %4}"
+                : "+r"(n), "+r"(total) : "q"(c), "r"(to), "r"(with) : "cc");
+#else
+        if (c) n = to, total = with;
+#endif
+        return n;
+    }
+    // An index descent's step: the right child and index i - skip when
+    // i > before, else the left child and i as it is; the comparison and
+    // both moves in one statement, so that each level waits on them alone.
+    template <class Size>
+    Node right_if_above(Size& i, Size before, Size skip) const noexcept {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
         Node n = left;
-        __asm__("{testb %1, %1|test %1, %1}\n\t{cmovne %2, %0|cmovne %0, %2}" : "+r"(n) : "q"(go_right), "r"(right) : "cc");
+        const Size past = i - skip;
+        __asm__("{cmp %3, %1|cmp %1, %3}\n\t{cmova %4, %0|cmova %0, %4}\n\t{cmova %2, %1|cmova %1, %2}"
+                : "+r"(n), "+r"(i) : "r"(past), "r"(before), "r"(right) : "cc");
         return n;
 #else
+        const bool go_right = i > before;
+        if (go_right) i -= skip;
         return go_right ? right : left;
 #endif
     }
