@@ -248,6 +248,31 @@ TYPED_TEST(TreeBulkCxx, AppendersLinkRunsAtEitherEndWithoutComparing) {
     }
 }
 
+// One long run through an appender, so the spine grows past a dozen levels:
+// checked around each power of two, where every spine record turns from
+// leaning to balanced or back, and from a tree whose spine leans away.
+TYPED_TEST(TreeBulkCxx, LongAppenderRunsStaySound) {
+    using Tree = TypeParam;
+    for (const bool back : {true, false}) {
+        for (const int start : {0, 40}) {
+            std::mt19937 rng(static_cast<unsigned>(start));
+            Pool pool;
+            Tree t;
+            Seq model = random_tree(t, pool, rng, start, 50, 100000);
+            auto appender = back ? t.back_appender() : t.front_appender();
+            for (int i = 1; i <= 70000; ++i) {
+                Item* r = pool.make(back ? 200000 + i : -i);
+                appender.push(*r);
+                model.insert(back ? model.end() : model.begin(), r);
+                const std::size_t n = model.size();  // checked at 2^k - 2, 2^k - 1, 2^k records
+                if ((n & (n - 1)) == 0 || (n & (n + 1)) == 0 || ((n + 1) & (n + 2)) == 0 || i == 70000) {
+                    ASSERT_TRUE(holds(t, model)) << (back ? "back" : "front") << " start " << start << " push " << i;
+                }
+            }
+        }
+    }
+}
+
 // The ranges a sorted build takes: pointers, the library's list, an array.
 TYPED_TEST(TreeBulkCxx, SortedBuildIsPerfectlyBalancedAndComparesNothing) {
     using Tree = TypeParam;
