@@ -146,10 +146,12 @@ private:
                         members_.insert(r);
                 }
                 break;
-            case 5:
-                take(in_range(4, lo, lo));
-                t_.erase(lo);
+            case 5: {
+                const Seq gone = in_range(4, lo, lo);
+                fuzz::check(t_.erase(lo) == gone.size(), "erase(key) counted other records");
+                take(gone);
                 break;
+            }
             case 6:
                 if (!model_.empty()) {
                     Item* victim = model_[a % model_.size()];

@@ -167,6 +167,8 @@ struct summary<Slot, subtree_size, Record> {
     /// As lose, the side given as a path's step (-1 left, +1 right): the
     /// step scales to the count's offset, with no conversion to a side.
     static void lose_toward(core::Node n, std::int32_t step, core::Node) noexcept { --toward(n, step); }
+    /// As gain, the side given as a path's step.
+    static void gain_toward(core::Node n, std::int32_t step, core::Node) noexcept { ++toward(n, step); }
     /// r takes the place of gone, over gone's subtree less gone; r came
     /// from gone's side s.
     static void succeed(core::Node r, core::Node gone, core::Side s) noexcept {
@@ -183,15 +185,20 @@ private:
         return at(n, static_cast<std::ptrdiff_t>(core::ix(s) * sizeof(std::size_t)));
     }
     // The count on the side of step -1 or +1, at the offset half a count
-    // either way from between the two.
+    // either way from between the two.  The step is widened before it is
+    // scaled, so that the middle's offset stays a constant of the address
+    // (an offset summed first costs an add on each level).
     static std::size_t& toward(core::Node n, std::int32_t step) noexcept {
         constexpr std::ptrdiff_t half = sizeof(std::size_t) / 2;
-        return at(n, half + step * half);
+        const std::ptrdiff_t wide = step;
+        return *reinterpret_cast<std::size_t*>(start(n) + half + wide * half);
     }
     static std::size_t& at(core::Node n, std::ptrdiff_t offset) noexcept {
+        return *reinterpret_cast<std::size_t*>(start(n) + offset);
+    }
+    static char* start(core::Node n) noexcept {
         static_assert(offsetof(subtree_counts, right) == offsetof(subtree_counts, left) + sizeof(std::size_t));
-        char* const left = reinterpret_cast<char*>(&counts(n).left);
-        return *reinterpret_cast<std::size_t*>(left + offset);
+        return reinterpret_cast<char*>(&counts(n).left);
     }
 };
 

@@ -606,14 +606,32 @@ public:
     size_type erase(const K& k) noexcept {
         core::Stack s;
         const Core t = with(s);
-        core::Entry* e = core::make_equal(t, &k, 0);
-        if (e->Node == nullptr) return 0;
+        core::Entry* e;
+        if constexpr (Kept::sized) {
+            // The descent takes the record from each count it passes, one
+            // decrement a level instead of a pass over the path after it; a
+            // miss puts them back.
+            const auto lose = [L = t.links](core::Node n, const core::Children&, int side) noexcept {
+                L.lose_toward(n, side, nullptr);
+            };
+            e = core::make_equal(t, &k, 0, lose);
+            if (e->Node == nullptr) {
+                core::gain_along(t.links, t.base, e, nullptr);
+                return 0;
+            }
+        } else {
+            e = core::make_equal(t, &k, 0);
+            if (e->Node == nullptr) return 0;
+        }
         // The record found is the equal one nearest the root, so any other
         // lies in its subtree, and next to it in order: when neither
         // neighbour there is one, this is the only one.
         const bool more = equal_key(core::inner_neighbour(t.links, e->Node, core::Side::Left), k) ||
                           equal_key(core::inner_neighbour(t.links, e->Node, core::Side::Right), k);
-        core::take_at(t, e);
+        if constexpr (Kept::sized)
+            core::take_found(t, e);
+        else
+            core::take_at(t, e);
         return more ? 1 + cut(equal<K>{k}).size() : 1;
     }
     /// Takes the record at it out, then passes it to dispose; returns the
@@ -827,15 +845,18 @@ public:
     /// (null past the last), O(log n).
     T* erase_nth(size_type i) noexcept {
         static_assert(Kept::sized, "erase_nth needs a tree with avlpath::subtree_size");
+        if (i >= size()) return nullptr;
         core::Stack s;
         const Core t = with(s);
         core::Entry* e = t.base;
+        // The descent takes the record from each count it passes: with
+        // i < size() it finds one.
         for (core::Node n = root_; n != nullptr && e <= t.last; ++e) {
             e->Node = n;
             const size_type before = left_count(n);
             if (i == before) {
                 e->Direction = core::kPathEnd;
-                return static_cast<T*>(core::take_at(t, e));
+                return static_cast<T*>(core::take_found(t, e));
             }
             if (i < before) {
                 e->Direction = core::kGoLeft;
@@ -845,7 +866,9 @@ public:
                 e->Direction = core::kGoRight;
                 n = right(n);
             }
+            t.links.lose_toward(e->Node, e->Direction, nullptr);
         }
+        core::gain_along(t.links, t.base, e, nullptr);  // counts that do not match the links
         return nullptr;
     }
 

@@ -10,6 +10,7 @@
 #include "support/key_ranges.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -221,10 +222,12 @@ private:
                     members_.erase(victim);
                 }
                 break;
-            case 6:
-                take(in_range(4, k, k));
-                t_.erase(k);
+            case 6: {
+                const Seq gone = in_range(4, k, k);
+                EXPECT_EQ(t_.erase(k), gone.size()) << "erase(" << k << ")";
+                take(gone);
                 break;
+            }
             case 7: {
                 const Seq gone = in_range(kind, k, k2);
                 Seq disposed;
@@ -564,6 +567,30 @@ void insert_into_a_cycle_links_nothing() {
     EXPECT_EQ(root.hook.Right, &root);
     EXPECT_EQ(root.size.left, before.left);
     EXPECT_EQ(root.size.right, before.right);
+    t.clear();
+}
+
+// A record whose balance is out of range cannot be unlinked: a removal
+// leaves the tree as it is, and the counts its descent had already taken
+// the record from are given back.
+TEST(TreeSummaryDamage, ARemovalThatCannotUnlinkLeavesTheCounts) {
+    std::array<Item, 3> r;
+    Sized t;
+    for (int i = 0; i < 3; ++i) {
+        r[i].key = i;
+        t.insert_equal(r[i]);
+    }
+    ASSERT_EQ(t.root(), &r[1]);
+    r[2].hook.Balance = 3;
+    t.erase(2);
+    EXPECT_EQ(t.erase_nth(2), nullptr);
+    EXPECT_EQ(r[1].hook.Right, &r[2]);
+    EXPECT_EQ(r[1].size.left, 1U);
+    EXPECT_EQ(r[1].size.right, 1U);
+    EXPECT_EQ(t.size(), 3U);
+    r[2].hook.Balance = 0;
+    EXPECT_EQ(t.erase_nth(2), &r[2]);
+    EXPECT_EQ(t.size(), 2U);
     t.clear();
 }
 

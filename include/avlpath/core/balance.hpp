@@ -374,13 +374,23 @@ void lose_along(const LP L, Entry* from, Entry* to, Node r) noexcept {
     for (Entry* e = from; e != to; ++e) L.lose_toward(e->Node, e->Direction, r);
 }
 
+// The records of the entries from up to (not included) gain r back, on each
+// one's side of the path: where a removal whose descent took r from them
+// does not happen.
+template <class LP>
+void gain_along(const LP L, Entry* from, Entry* to, Node r) noexcept {
+#pragma GCC unroll 4  // as in lose_along
+    for (Entry* e = from; e != to; ++e) L.gain_toward(e->Node, e->Direction, r);
+}
+
 template <class LP>
 int unlink_path(const LP L, Entry* top, Entry* entry, Entry* last, LinkCopy& links) noexcept {
     const int lean = links.Balance;
     if (lean < -1 || lean > 1) return 0;  // a damaged tree: leave it as it is
     // By deltas, entry holds the record itself, still readable: once the
-    // removal is sure, the records above it lose it, and those between it
-    // and its replacement lose the replacement.
+    // removal is sure, the records above it lose it (unless they have
+    // already: lost_above; where it stays, entry still holds it), and those
+    // between it and its replacement lose the replacement.
     [[maybe_unused]] Node gone = nullptr;
     if constexpr (LP::by_delta) gone = entry->Node;
     // The side the replacement comes from: the taller one, right on a tie.
@@ -389,12 +399,12 @@ int unlink_path(const LP L, Entry* top, Entry* entry, Entry* last, LinkCopy& lin
     const Node other = child_of(links, opposite(from));
 
     if (taller == nullptr) {  // a leaf: nothing takes its place
-        if constexpr (LP::by_delta) lose_along(L, top, entry, gone);
+        if constexpr (LP::by_delta && !LP::lost_above) lose_along(L, top, entry, gone);
         entry->Node = nullptr;
         return retrace_one<-1>(L, top, entry);
     }
     if (other == nullptr && lean != 0) {  // the only child is a leaf: lift it
-        if constexpr (LP::by_delta) lose_along(L, top, entry, gone);
+        if constexpr (LP::by_delta && !LP::lost_above) lose_along(L, top, entry, gone);
         entry->Node = taller;
         return retrace_one<-1>(L, top, entry);
     }
@@ -412,13 +422,18 @@ int unlink_path(const LP L, Entry* top, Entry* entry, Entry* last, LinkCopy& lin
     at->Node = L.child(replacement, from);
     if constexpr (LP::by_delta) {
         L.succeed(replacement, gone, from);
-        // One pass for both runs (one loop exit to predict); entry's own
-        // record, gone, loses the replacement too, which no longer matters.
-        // Its step is made the side the replacement came from first, as
-        // below: where the path ended at it, the step is no side at all.
-        entry->Direction = sign(from);
+        if constexpr (LP::lost_above) {
+            lose_along(L, entry + 1, at, replacement);
+        } else {
+            // One pass for both runs (one loop exit to predict); entry's own
+            // record, gone, loses the replacement too, which no longer
+            // matters.  Its step is made the side the replacement came from
+            // first, as below: where the path ended at it, the step is no
+            // side at all.
+            entry->Direction = sign(from);
 #pragma GCC unroll 4  // as in lose_along
-        for (Entry* e = top; e != at; ++e) L.lose_toward(e->Node, e->Direction, e < entry ? gone : replacement);
+            for (Entry* e = top; e != at; ++e) L.lose_toward(e->Node, e->Direction, e < entry ? gone : replacement);
+        }
     }
     L.restore(replacement, links);
     entry->Node = replacement;

@@ -130,6 +130,7 @@ public:
     static constexpr bool summarised = false;
     static constexpr bool invertible = false;
     static constexpr bool by_delta = false;
+    static constexpr bool lost_above = false;
     bool refresh(Node) const noexcept { return false; }
 
 private:
@@ -193,8 +194,9 @@ public:
     // n's subtree gains record r on n's side s, or loses it from there.
     void gain(Node n, Side s, Node r) const noexcept { Summary::gain(n, s, r); }
     void lose(Node n, Side s, Node r) const noexcept { Summary::lose(n, s, r); }
-    // As lose, the side given as a path entry's step, -1 or +1.
+    // As lose and gain, the side given as a path entry's step, -1 or +1.
     void lose_toward(Node n, std::int32_t step, Node r) const noexcept { Summary::lose_toward(n, step, r); }
+    void gain_toward(Node n, std::int32_t step, Node r) const noexcept { Summary::gain_toward(n, step, r); }
     // r, from gone's side s, takes gone's place, over gone's subtree less
     // gone itself.
     void succeed(Node r, Node gone, Side s) const noexcept { Summary::succeed(r, gone, s); }
@@ -202,13 +204,17 @@ public:
 
 // An invertible summarised policy for an operation that keeps the
 // summaries by gain and lose: the climbs leave them alone (by_delta), and
-// only rotate and rebalance recompute the records they move.
-template <class LP>
+// only rotate and rebalance recompute the records they move.  LostAbove:
+// the records above the one a removal takes out have lost it already (the
+// descent that found it took its part from each one it passed, which a
+// summary can do only where every record's part is the same, as a count's).
+template <class LP, bool LostAbove = false>
 class Deltas : public LP {
 public:
     static_assert(LP::invertible);
     explicit Deltas(const LP& l) noexcept : LP(l) {}
     static constexpr bool by_delta = true;
+    static constexpr bool lost_above = LostAbove;
 };
 
 }  // namespace avlpath::core

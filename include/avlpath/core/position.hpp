@@ -87,17 +87,24 @@ Entry* make_neighbour(const T& t, const K& key, Side toward, bool need_equal) no
     return base;
 }
 
+// passed(record, children, side) sees each record a descent leaves by a
+// side, as it leaves it; by default nobody.
+struct PassedUnseen {
+    void operator()(Node, const Children&, int) const noexcept {}
+};
+
 // The record equal to key nearest the root (run_end 0), or the first (-1)
 // or last (+1) of the run of equal records; without one, the empty place
-// where key would be inserted.
-template <class T, class K>
-Entry* make_equal(const T& t, const K& key, int run_end) noexcept {
+// where key would be inserted.  passed sees every record on the way there.
+template <class T, class K, class Passed = PassedUnseen>
+Entry* make_equal(const T& t, const K& key, int run_end, Passed passed = {}) noexcept {
     const auto probe = t.order.bind(key);
     Entry* const deep = t.base + kPrefetchDepth;
     Entry* e = t.base;
     Entry* found = nullptr;
     Node n = e->Node = *t.root;
     while (n != nullptr && e != t.last) {
+        const Node here = n;
         const Children below = t.links.children(n);
         if (e >= deep) below.prefetch(n);
         const auto a = ask(probe, n);
@@ -111,6 +118,7 @@ Entry* make_equal(const T& t, const K& key, int run_end) noexcept {
             side = run_end;  // go on towards the run's end
             n = below.toward(side);
         }
+        passed(here, below, side);
         e->Direction = side;
         (++e)->Node = n;
     }
@@ -124,12 +132,8 @@ Entry* make_equal(const T& t, const K& key, int run_end) noexcept {
 // or after them (ties Left).  root goes into start; returns the entry of the
 // last record, whose Direction names the empty child at the gap (start,
 // holding null, for an empty subtree).  Every entry of the path holds -1 or
-// +1.  passed(record, children, side) sees each record as the descent
-// leaves it (the set operations fetch ahead from there); by default nobody.
-struct PassedUnseen {
-    void operator()(Node, const Children&, int) const noexcept {}
-};
-
+// +1.  passed sees each record as the descent leaves it (the set
+// operations fetch ahead from there).
 template <class T, class K, class Passed = PassedUnseen>
 Entry* make_gap(const T& t, Entry* start, Node root, const K& key, Side ties, Passed&& passed = {}) noexcept {
     const auto probe = t.order.bind(key);

@@ -35,6 +35,24 @@ Node take_at(const T& t, Entry* e) noexcept {
     return record;
 }
 
+// As take_at, for a record that the descent to e has already taken from
+// each record above it (the summary's deltas by the path's sides: a count,
+// whose part is the same for every record, so that it could be taken
+// before the record was found).
+template <class T>
+Node take_found(const T& t, Entry* e) noexcept {
+    using LP = decltype(t.links);
+    const Node record = e->Node;
+    LinkCopy links = t.links.save(record);
+    unlink_path(Deltas<LP, true>(t.links), t.base, e, t.last, links);
+    if (e->Node == record) {  // a damaged shape, left as it is: so are the counts
+        gain_along(t.links, t.base, e, record);
+        return nullptr;
+    }
+    *t.root = t.base->Node;
+    return record;
+}
+
 // The record at position e leaves the tree as free(record) decides.
 template <class T, class Free>
 void free_at(const T& t, Entry* e, Free&& free) noexcept {
