@@ -118,7 +118,8 @@ Node insert(const T& t, const K& key, Make&& make, Settle&& settle) noexcept {
     return record;
 }
 
-// The place of the highest set bit of a nonzero word.
+// The place of the highest set bit of a nonzero word (63 ^ clz equals
+// 63 - clz there, and GCC makes it one bsr, with no subtraction after).
 inline int top_bit(std::uint64_t w) noexcept {
 #if defined(__GNUC__)
     return 63 ^ __builtin_clzll(w);
