@@ -320,7 +320,8 @@ void retrace(const LP L, Entry* base, Entry* top, Entry* last, int change) noexc
 // entry, putting its replacement (or null) into entry->Node (the entries
 // after entry, up to last, are scratch), and carries the shrink up the path
 // to top (the base, or entry itself for the subtree alone); it returns the
-// height change of the subtree at top (0 or -1).
+// height change of the subtree at top (0 or -1).  LostAbove, by deltas:
+// the records above entry have lost the record already.
 template <class LP>
 int climb_from_extreme(const LP L, Side toward, Entry* scratch, Entry* e, int change) noexcept {
     const Side away = opposite(toward);
@@ -383,14 +384,15 @@ void gain_along(const LP L, Entry* from, Entry* to, Node r) noexcept {
     for (Entry* e = from; e != to; ++e) L.gain_toward(e->Node, e->Direction, r);
 }
 
-template <class LP>
+template <bool LostAbove = false, class LP>
 int unlink_path(const LP L, Entry* top, Entry* entry, Entry* last, LinkCopy& links) noexcept {
     const int lean = links.Balance;
     if (lean < -1 || lean > 1) return 0;  // a damaged tree: leave it as it is
     // By deltas, entry holds the record itself, still readable: once the
     // removal is sure, the records above it lose it (unless they have
-    // already: lost_above; where it stays, entry still holds it), and those
-    // between it and its replacement lose the replacement.
+    // already, LostAbove: the descent that found it took it from each one;
+    // where it stays, entry still holds it), and those between it and its
+    // replacement lose the replacement.
     [[maybe_unused]] Node gone = nullptr;
     if constexpr (LP::by_delta) gone = entry->Node;
     // The side the replacement comes from: the taller one, right on a tie.
@@ -399,12 +401,12 @@ int unlink_path(const LP L, Entry* top, Entry* entry, Entry* last, LinkCopy& lin
     const Node other = child_of(links, opposite(from));
 
     if (taller == nullptr) {  // a leaf: nothing takes its place
-        if constexpr (LP::by_delta && !LP::lost_above) lose_along(L, top, entry, gone);
+        if constexpr (LP::by_delta && !LostAbove) lose_along(L, top, entry, gone);
         entry->Node = nullptr;
         return retrace_one<-1>(L, top, entry);
     }
     if (other == nullptr && lean != 0) {  // the only child is a leaf: lift it
-        if constexpr (LP::by_delta && !LP::lost_above) lose_along(L, top, entry, gone);
+        if constexpr (LP::by_delta && !LostAbove) lose_along(L, top, entry, gone);
         entry->Node = taller;
         return retrace_one<-1>(L, top, entry);
     }
@@ -422,7 +424,7 @@ int unlink_path(const LP L, Entry* top, Entry* entry, Entry* last, LinkCopy& lin
     at->Node = L.child(replacement, from);
     if constexpr (LP::by_delta) {
         L.succeed(replacement, gone, from);
-        if constexpr (LP::lost_above) {
+        if constexpr (LostAbove) {
             lose_along(L, entry + 1, at, replacement);
         } else {
             // One pass for both runs (one loop exit to predict); entry's own

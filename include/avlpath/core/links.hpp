@@ -130,7 +130,6 @@ public:
     static constexpr bool summarised = false;
     static constexpr bool invertible = false;
     static constexpr bool by_delta = false;
-    static constexpr bool lost_above = false;
     bool refresh(Node) const noexcept { return false; }
 
 private:
@@ -204,17 +203,13 @@ public:
 
 // An invertible summarised policy for an operation that keeps the
 // summaries by gain and lose: the climbs leave them alone (by_delta), and
-// only rotate and rebalance recompute the records they move.  LostAbove:
-// the records above the one a removal takes out have lost it already (the
-// descent that found it took its part from each one it passed, which a
-// summary can do only where every record's part is the same, as a count's).
-template <class LP, bool LostAbove = false>
+// only rotate and rebalance recompute the records they move.
+template <class LP>
 class Deltas : public LP {
 public:
     static_assert(LP::invertible);
     explicit Deltas(const LP& l) noexcept : LP(l) {}
     static constexpr bool by_delta = true;
-    static constexpr bool lost_above = LostAbove;
 };
 
 }  // namespace avlpath::core

@@ -41,10 +41,9 @@ Node take_at(const T& t, Entry* e) noexcept {
 // before the record was found).
 template <class T>
 Node take_found(const T& t, Entry* e) noexcept {
-    using LP = decltype(t.links);
     const Node record = e->Node;
     LinkCopy links = t.links.save(record);
-    unlink_path(Deltas<LP, true>(t.links), t.base, e, t.last, links);
+    unlink_path<true>(Deltas(t.links), t.base, e, t.last, links);
     if (e->Node == record) {  // a damaged shape, left as it is: so are the counts
         gain_along(t.links, t.base, e, record);
         return nullptr;
