@@ -101,8 +101,11 @@ EndSpine open_end(const T& t, Side toward) noexcept {
     return {top, leaning, std::uint64_t{1} << (top - t.base)};
 }
 
+// Declared inline so that GCC inlines it into the caller's loop of pushes:
+// called out of line, each push also stored the Tree to the stack and took
+// twice the instructions.
 template <class T>
-void link_at_end(const T& t, EndSpine& spine, Side toward, Node record) noexcept {
+inline void link_at_end(const T& t, EndSpine& spine, Side toward, Node record) noexcept {
     const auto L = t.links;
     using LP = decltype(L);
     Entry* const base = t.base;
