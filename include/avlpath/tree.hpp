@@ -1172,8 +1172,8 @@ private:
                 if (n != r) break;
                 return passed + left_count(n);
             }
-            passed += (left_count(n) + 1) & (0 - static_cast<size_type>(a.step() > 0));
-            n = a.pick(below);
+            const size_type with = passed + left_count(n) + 1;
+            n = below.toward_if(core::Side::Right, a.step() > 0, passed, with);
         }
         return std::nullopt;
     }
