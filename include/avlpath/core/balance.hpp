@@ -375,9 +375,9 @@ void lose_along(const LP L, Entry* from, Entry* to, Node r) noexcept {
     for (Entry* e = from; e != to; ++e) L.lose_toward(e->Node, e->Direction, r);
 }
 
-// The records of the entries from up to (not included) gain r back, on each
-// one's side of the path: where a removal whose descent took r from them
-// does not happen.
+// The records of the entries from `from` up to `to` (not included) gain r
+// back, each on its side of the path: where a removal whose descent took r
+// from them does not happen.
 template <class LP>
 void gain_along(const LP L, Entry* from, Entry* to, Node r) noexcept {
 #pragma GCC unroll 4  // as in lose_along
