@@ -10,12 +10,14 @@
 //   overlap the records whose interval meets a random query, over n random
 //           intervals of random length below 1e9 / n, so that a query meets
 //           a few (interval_max; a std::multiset ordered by the low end,
-//           scanned from its start up to the query's high end).
+//           scanned from its start up to the query's high end);
+//   vs_find the ratio of a query to find on the same tree, paired (below).
 // Each query cycles through kSpan random arguments.  The peers are GCC's
 // policy-based tree with order statistics and, for intervals, the scan; the
 // insertion, search and erase rows of the same trees are bench.cpp's
 // avlpath_cxx_sized and pbds_tree rows.
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -130,6 +132,76 @@ void bm_count_pbds(benchmark::State& state, std::size_t n) {
     cycle(state, [&](std::size_t i) { return o.pbds.order_of_key(q.key[i] + width + 1) - o.pbds.order_of_key(q.key[i]); });
 }
 
+// ---- paired with find --------------------------------------------------------
+
+// This VM shares its last-level cache with its neighbours: at n = 1e5, the
+// same row's time moves by up to 3x between rows and between runs, so a
+// ratio of two rows taken seconds apart is mostly that drift.  The vs_find
+// rows time a block of finds and a block of the query in each iteration, in
+// turns (find first, then the query first), each block on random arguments
+// of its own, so that both see the same neighbours.  The row's time is the
+// query's, a block; counters give query_ns and find_ns, each one's time a
+// query, and ratio, the query's total over find's.
+constexpr std::size_t kBlock = 512;
+
+template <class F>
+double block_seconds(F& query, std::size_t from) {
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t i = from; i < from + kBlock; ++i) benchmark::DoNotOptimize(query(i));
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+template <class Find, class Query>
+void paired(benchmark::State& state, Find find, Query query) {
+    double find_s = 0, query_s = 0;
+    std::size_t at = 0;
+    bool find_first = true;
+    for (auto _ : state) {
+        if (find_first) find_s += block_seconds(find, at);
+        const double q = block_seconds(query, at + kBlock);
+        if (!find_first) find_s += block_seconds(find, at);
+        find_first = !find_first;
+        query_s += q;
+        state.SetIterationTime(q);
+        at += 2 * kBlock;
+        if (at + 2 * kBlock > kSpan) at = 0;
+    }
+    const double queries = static_cast<double>(state.iterations()) * kBlock;
+    state.counters["query_ns"] = query_s * 1e9 / queries;
+    state.counters["find_ns"] = find_s * 1e9 / queries;
+    state.counters["ratio"] = query_s / find_s;
+}
+
+// find(k) of a random key, what nth and the counts are paired with; rank of
+// a record is also paired with find of the same record's key, which reads
+// that record first as rank does.
+auto find_key(Ordered& o, const Queries& q) {
+    return [&o, &q](std::size_t i) { return &*o.tree.find(q.key[i]); };
+}
+void bm_vs_find_select(benchmark::State& state, std::size_t n) {
+    Ordered& o = ordered(n);
+    const Queries& q = queries_for(n);
+    paired(state, find_key(o, q), [&](std::size_t i) { return &*o.tree.nth(q.index[i]); });
+}
+void bm_vs_find_rank(benchmark::State& state, std::size_t n) {
+    Ordered& o = ordered(n);
+    const Queries& q = queries_for(n);
+    paired(state, find_key(o, q), [&](std::size_t i) { return o.tree.count(avlpath::less(q.key[i])); });
+}
+auto rank_of_record(Ordered& o, const Queries& q) {
+    return [&o, &q](std::size_t i) { return o.tree.rank(o.tree.iterator_to(*o.by_key[q.key[i]])); };
+}
+void bm_vs_find_rank_of_record(benchmark::State& state, std::size_t n) {
+    Ordered& o = ordered(n);
+    const Queries& q = queries_for(n);
+    paired(state, find_key(o, q), rank_of_record(o, q));
+}
+void bm_vs_find_of_record_rank_of_record(benchmark::State& state, std::size_t n) {
+    Ordered& o = ordered(n);
+    const Queries& q = queries_for(n);
+    paired(state, [&](std::size_t i) { return &*o.tree.find(o.by_key[q.key[i]]->key); }, rank_of_record(o, q));
+}
+
 // ---- intervals ----------------------------------------------------------------
 
 struct IntervalRecord {
@@ -233,6 +305,12 @@ void register_summary_rows() {
         {"overlap", "avlpath_cxx_intervals", bm_overlap_avlpath},
         {"overlap", "std_multiset_scan", bm_overlap_scan},
     };
+    const Named pairs[] = {
+        {"vs_find", "select", bm_vs_find_select},
+        {"vs_find", "rank", bm_vs_find_rank},
+        {"vs_find", "rank_of_record", bm_vs_find_rank_of_record},
+        {"vs_find_of_record", "rank_of_record", bm_vs_find_of_record_rank_of_record},
+    };
     for (const std::size_t n : {std::size_t{1000}, std::size_t{100000}, std::size_t{1000000}}) {
         for (const Named& r : rows) {
             const std::string name = std::string(r.op) + "/random/" + std::to_string(n) + "/" + r.peer;
@@ -242,6 +320,13 @@ void register_summary_rows() {
                 ->ComputeStatistics("min", [](const std::vector<double>& v) {
                     return *std::min_element(v.begin(), v.end());
                 });
+        }
+        for (const Named& r : pairs) {
+            const std::string name = std::string(r.op) + "/random/" + std::to_string(n) + "/" + r.peer;
+            const Row row = r.row;
+            benchmark::RegisterBenchmark(name.c_str(), [row, n](benchmark::State& state) { row(state, n); })
+                ->Unit(benchmark::kNanosecond)
+                ->UseManualTime();
         }
     }
 }

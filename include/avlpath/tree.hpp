@@ -797,7 +797,8 @@ public:
         // An iterator that has not stepped yet (from find, iterator_to, an
         // insertion) knows its record but no path: one descent by its key
         // counts the records passed on the left and stops at the record, as
-        // find would, unless another record of the same key comes first.
+        // find would; when records of the same key send it past the record,
+        // the iterator finds its path.
         if (it.at_ != nullptr) {
             if (const std::optional<size_type> i = rank_by_key(it.at_)) return *i;
         }
@@ -1159,21 +1160,19 @@ private:
     static core::Node right(core::Node n) noexcept { return Links().child(n, core::Side::Right); }
     // With subtree_size: the records of n's left subtree, kept in n.
     static size_type left_count(core::Node n) noexcept { return Summary::below(n, core::Side::Left); }
-    // The index of record r by a descent on its key, or nothing when a
-    // record of the same key is met first (r's side of it is not known).
+    // The index of record r by a descent on its key, or nothing when the
+    // descent misses r: a record of the same key sent it left of r. Any walk
+    // from the root that reaches r is r's path, so the records it passed
+    // on the left are r's index however its steps were chosen; the stop is
+    // one pointer comparison and each step one key comparison, as in find.
     std::optional<size_type> rank_by_key(core::Node r) const noexcept {
         const auto& k = key(*static_cast<const T*>(r));
-        const auto probe = order_.bind(&k);
         size_type passed = 0;
         for (core::Node n = root_; n != nullptr;) {
-            const core::Children below = Links().children(n);
-            const auto a = core::ask(probe, n);
-            if (a.equal()) {
-                if (n != r) break;
-                return passed + left_count(n);
-            }
+            if (n == r) return passed + left_count(n);
             const size_type with = passed + left_count(n) + 1;
-            n = below.toward_if(core::Side::Right, a.step() > 0, passed, with);
+            n = Links().children(n).toward_if(core::Side::Right, order_.less(key(*static_cast<const T*>(n)), k), passed,
+                                              with);
         }
         return std::nullopt;
     }

@@ -355,7 +355,7 @@ private:
                 ++it;
                 EXPECT_EQ(t_.rank(it), first + 1);
                 // From the record itself: a descent by key, which must give
-                // way to the path when another record of its key comes first.
+                // way to the path when records of its key send it past.
                 EXPECT_EQ(t_.rank(t_.iterator_to(*model_[i])), i);
                 EXPECT_EQ(&*std::as_const(t_).iterator_to(*model_[i]), model_[i]);
             }
