@@ -16,7 +16,7 @@ extern "C" {
 struct c_record {
     int key;
     unsigned char payload[64 - sizeof(int)];
-};
+} __attribute__((aligned(64)));
 
 /* Ascending ints; both arguments point at an int key. */
 int bench_compare_int_keys(const void *a, const void *b);

@@ -1,6 +1,9 @@
 // What the benchmark's workloads share: 64-byte records for each container,
 // the keys and the orders they go in, the comparator, and the per-operation
-// counters.
+// counters.  Each record type is aligned to its size, so a record fills one
+// cache line: with malloc's 16-byte alignment, whether a record's links and
+// the fields after them shared a line depended on where the heap put the
+// array, and a row's time with it (bench/README.md).
 #pragma once
 
 #include <avlpath/tree.h>
@@ -90,7 +93,7 @@ std::vector<Record> records_with(const std::vector<int>& keys) {
 
 // ---- avlpath -----------------------------------------------------------------
 
-struct AvlRecord {
+struct alignas(kRecordSize) AvlRecord {
     AVL_LinkRecord link;
     int key;
     unsigned char payload[kRecordSize - sizeof(AVL_LinkRecord) - sizeof(int)];
@@ -124,7 +127,7 @@ inline AVL_VirtualTable g_link_given = {AVL_Malloc_RetHandleDirekt, AVL_Realloc_
 
 // ---- avlpath's C++ interface ---------------------------------------------------
 
-struct CxxRecord {
+struct alignas(kRecordSize) CxxRecord {
     avlpath::links link;
     int key;
     unsigned char payload[kRecordSize - sizeof(avlpath::links) - sizeof(int)];
@@ -138,7 +141,7 @@ struct CxxKey {
 using CxxSet = avlpath::tree<CxxRecord, &CxxRecord::link, CxxKey>;
 
 // The same tree keeping subtree_size in each record.
-struct CxxSizedRecord {
+struct alignas(kRecordSize) CxxSizedRecord {
     avlpath::links link;
     int key;
     avlpath::subtree_counts size;
@@ -190,7 +193,7 @@ using AvlHook = bi::avl_set_base_hook<bi::link_mode<bi::normal_link>>;
 using RbHook = bi::set_base_hook<bi::link_mode<bi::normal_link>>;
 
 template <class Hook>
-struct HookedRecord : Hook {
+struct alignas(kRecordSize) HookedRecord : Hook {
     int key;
     unsigned char payload[kRecordSize - sizeof(Hook) - sizeof(int)];
 };

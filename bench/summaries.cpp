@@ -204,7 +204,7 @@ void bm_vs_find_of_record_rank_of_record(benchmark::State& state, std::size_t n)
 
 // ---- intervals ----------------------------------------------------------------
 
-struct IntervalRecord {
+struct alignas(kRecordSize) IntervalRecord {
     avlpath::links link;
     int low, high;
     int reach;
