@@ -23,7 +23,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -370,49 +369,6 @@ struct PeerRows {
     Row insert, insert_fenced, search, erase, walk;
 };
 
-// The sized tree's insertions and removals paired with the plain tree's on
-// the same keys: each iteration times one round on each, in turns, so that
-// both see the same neighbours (as the vs_find rows of summaries.cpp do).
-// The row's time is the sized tree's round; counters give sized_ns and
-// plain_ns, each one's time an operation, and ratio, sized over plain.
-template <bool Erase>
-void bm_vs_plain(benchmark::State& state, std::size_t n) {
-    const Keys& keys = keys_for(Order::Random, n);
-    CxxPeer plain(keys.insert);
-    CxxSizedPeer sized(keys.insert);
-    double plain_s = 0, sized_s = 0;
-    bool done = true, plain_first = true;
-    std::size_t round = 0;
-    auto timed_round = [&](auto& peer) {
-        if constexpr (Erase) {
-            for (const std::uint32_t i : keys.rounds[round]) peer.insert(i);
-        }
-        const auto start = std::chrono::steady_clock::now();
-        if constexpr (Erase) {
-            for (const int key : keys.erase[round]) done &= peer.erase(key);
-        } else {
-            for (const std::uint32_t i : keys.rounds[round]) done &= peer.insert(i);
-        }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        peer.clear();
-        return seconds;
-    };
-    for (auto _ : state) {
-        if (plain_first) plain_s += timed_round(plain);
-        const double seconds = timed_round(sized);
-        if (!plain_first) plain_s += timed_round(plain);
-        plain_first = !plain_first;
-        sized_s += seconds;
-        state.SetIterationTime(seconds);
-        if (++round == keys.rounds.size()) round = 0;
-    }
-    if (!done) state.SkipWithError(Erase ? "a present key could not be removed" : "an insertion failed");
-    const double ops = static_cast<double>(state.iterations()) * static_cast<double>(n);
-    state.counters["sized_ns"] = sized_s * 1e9 / ops;
-    state.counters["plain_ns"] = plain_s * 1e9 / ops;
-    state.counters["ratio"] = sized_s / plain_s;
-}
-
 template <class Peer>
 PeerRows rows_for(const char* name) {
     return {name, bm_insert<Peer, false>, bm_insert<Peer, true>, bm_search<Peer>, bm_erase<Peer>, bm_walk<Peer>};
@@ -469,15 +425,6 @@ void register_rows() {
                 }
             }
         }
-        for (const bool erase : {false, true}) {
-            const std::string name = std::string("vs_plain/random/") + std::to_string(n) + (erase ? "/erase" : "/insert");
-            const auto row = erase ? bm_vs_plain<true> : bm_vs_plain<false>;
-            benchmark::RegisterBenchmark(name.c_str(), [row, n](benchmark::State& state) { row(state, n); })
-                ->Unit(benchmark::kMicrosecond)
-                ->UseManualTime()
-                // A round at 1e6 takes a second: enough of them for a median.
-                ->MinTime(n < 1000000 ? 1.0 : 4.0);
-        }
     }
 }
 
@@ -503,6 +450,7 @@ int main(int argc, char** argv) {
     bench::register_range_rows();
     bench::register_bulk_rows();
     bench::register_summary_rows();
+    bench::register_vs_plain_rows();
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -229,5 +229,7 @@ void register_range_rows();
 void register_bulk_rows();
 // The order-statistics and interval rows of summaries.cpp.
 void register_summary_rows();
+// The sized tree's updates paired with the plain tree's, vs_plain.cpp.
+void register_vs_plain_rows();
 
 }  // namespace bench
