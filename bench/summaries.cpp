@@ -141,7 +141,8 @@ void bm_count_pbds(benchmark::State& state, std::size_t n) {
 // turns (find first, then the query first), each block on random arguments
 // of its own, so that both see the same neighbours.  The row's time is the
 // query's, a block; counters give query_ns and find_ns, each one's time a
-// query, and ratio, the query's total over find's.
+// query, and ratio, the query's total over find's.  The vs_pbds rows pair
+// ours with the policy-based tree's the same way.
 constexpr std::size_t kBlock = 512;
 
 template <class F>
@@ -152,7 +153,7 @@ double block_seconds(F& query, std::size_t from) {
 }
 
 template <class Find, class Query>
-void paired(benchmark::State& state, Find find, Query query) {
+void paired(benchmark::State& state, Find find, Query query, const char* reference = "find_ns") {
     double find_s = 0, query_s = 0;
     std::size_t at = 0;
     bool find_first = true;
@@ -168,7 +169,7 @@ void paired(benchmark::State& state, Find find, Query query) {
     }
     const double queries = static_cast<double>(state.iterations()) * kBlock;
     state.counters["query_ns"] = query_s * 1e9 / queries;
-    state.counters["find_ns"] = find_s * 1e9 / queries;
+    state.counters[reference] = find_s * 1e9 / queries;
     state.counters["ratio"] = query_s / find_s;
 }
 
@@ -200,6 +201,23 @@ void bm_vs_find_of_record_rank_of_record(benchmark::State& state, std::size_t n)
     Ordered& o = ordered(n);
     const Queries& q = queries_for(n);
     paired(state, [&](std::size_t i) { return &*o.tree.find(o.by_key[q.key[i]]->key); }, rank_of_record(o, q));
+}
+
+// Ours paired with the policy-based tree's, the same way: its query is the
+// reference (pbds_ns), so a ratio below 1 is ours faster.
+void bm_vs_pbds_select(benchmark::State& state, std::size_t n) {
+    Ordered& o = ordered(n);
+    const Queries& q = queries_for(n);
+    paired(
+        state, [&](std::size_t i) { return &*o.pbds.find_by_order(q.index[i]); },
+        [&](std::size_t i) { return &*o.tree.nth(q.index[i]); }, "pbds_ns");
+}
+void bm_vs_pbds_rank(benchmark::State& state, std::size_t n) {
+    Ordered& o = ordered(n);
+    const Queries& q = queries_for(n);
+    paired(
+        state, [&](std::size_t i) { return o.pbds.order_of_key(q.key[i]); },
+        [&](std::size_t i) { return o.tree.count(avlpath::less(q.key[i])); }, "pbds_ns");
 }
 
 // ---- intervals ----------------------------------------------------------------
@@ -310,6 +328,8 @@ void register_summary_rows() {
         {"vs_find", "rank", bm_vs_find_rank},
         {"vs_find", "rank_of_record", bm_vs_find_rank_of_record},
         {"vs_find_of_record", "rank_of_record", bm_vs_find_of_record_rank_of_record},
+        {"vs_pbds", "select", bm_vs_pbds_select},
+        {"vs_pbds", "rank", bm_vs_pbds_rank},
     };
     for (const std::size_t n : {std::size_t{1000}, std::size_t{100000}, std::size_t{1000000}}) {
         for (const Named& r : rows) {
