@@ -11,7 +11,8 @@
 //           intervals of random length below 1e9 / n, so that a query meets
 //           a few (interval_max; a std::multiset ordered by the low end,
 //           scanned from its start up to the query's high end);
-//   vs_find the ratio of a query to find on the same tree, paired (below).
+//   vs_find the ratio of a query to find on the same tree, and vs_pbds of
+//           ours to the policy-based tree's, paired (below).
 // Each query cycles through kSpan random arguments.  The peers are GCC's
 // policy-based tree with order statistics and, for intervals, the scan; the
 // insertion, search and erase rows of the same trees are bench.cpp's
@@ -152,16 +153,16 @@ double block_seconds(F& query, std::size_t from) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-template <class Find, class Query>
-void paired(benchmark::State& state, Find find, Query query, const char* reference = "find_ns") {
-    double find_s = 0, query_s = 0;
+template <class Reference, class Query>
+void paired(benchmark::State& state, Reference reference, Query query, const char* reference_ns = "find_ns") {
+    double reference_s = 0, query_s = 0;
     std::size_t at = 0;
-    bool find_first = true;
+    bool reference_first = true;
     for (auto _ : state) {
-        if (find_first) find_s += block_seconds(find, at);
+        if (reference_first) reference_s += block_seconds(reference, at);
         const double q = block_seconds(query, at + kBlock);
-        if (!find_first) find_s += block_seconds(find, at);
-        find_first = !find_first;
+        if (!reference_first) reference_s += block_seconds(reference, at);
+        reference_first = !reference_first;
         query_s += q;
         state.SetIterationTime(q);
         at += 2 * kBlock;
@@ -169,8 +170,8 @@ void paired(benchmark::State& state, Find find, Query query, const char* referen
     }
     const double queries = static_cast<double>(state.iterations()) * kBlock;
     state.counters["query_ns"] = query_s * 1e9 / queries;
-    state.counters[reference] = find_s * 1e9 / queries;
-    state.counters["ratio"] = query_s / find_s;
+    state.counters[reference_ns] = reference_s * 1e9 / queries;
+    state.counters["ratio"] = query_s / reference_s;
 }
 
 // find(k) of a random key, what nth and the counts are paired with; rank of
