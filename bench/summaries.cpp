@@ -332,23 +332,18 @@ void register_summary_rows() {
         {"vs_pbds", "select", bm_vs_pbds_select},
         {"vs_pbds", "rank", bm_vs_pbds_rank},
     };
+    const auto add = [](const Named& r, std::size_t n) {
+        const std::string name = std::string(r.op) + "/random/" + std::to_string(n) + "/" + r.peer;
+        const Row row = r.row;
+        return benchmark::RegisterBenchmark(name.c_str(), [row, n](benchmark::State& state) { row(state, n); })
+            ->Unit(benchmark::kNanosecond);
+    };
     for (const std::size_t n : {std::size_t{1000}, std::size_t{100000}, std::size_t{1000000}}) {
-        for (const Named& r : rows) {
-            const std::string name = std::string(r.op) + "/random/" + std::to_string(n) + "/" + r.peer;
-            const Row row = r.row;
-            benchmark::RegisterBenchmark(name.c_str(), [row, n](benchmark::State& state) { row(state, n); })
-                ->Unit(benchmark::kNanosecond)
-                ->ComputeStatistics("min", [](const std::vector<double>& v) {
-                    return *std::min_element(v.begin(), v.end());
-                });
-        }
-        for (const Named& r : pairs) {
-            const std::string name = std::string(r.op) + "/random/" + std::to_string(n) + "/" + r.peer;
-            const Row row = r.row;
-            benchmark::RegisterBenchmark(name.c_str(), [row, n](benchmark::State& state) { row(state, n); })
-                ->Unit(benchmark::kNanosecond)
-                ->UseManualTime();
-        }
+        for (const Named& r : rows)
+            add(r, n)->ComputeStatistics("min", [](const std::vector<double>& v) {
+                return *std::min_element(v.begin(), v.end());
+            });
+        for (const Named& r : pairs) add(r, n)->UseManualTime();
     }
 }
 
