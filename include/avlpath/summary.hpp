@@ -103,6 +103,9 @@ struct summary {
     /// Whether Monoid has remove, so that insertions and removals keep the
     /// summaries by adding and taking a record's own part.
     static constexpr bool invertible = detail::has_remove<Monoid>::value;
+    /// Each record holds its own subtree's fold, recomputed from its
+    /// children's.
+    static constexpr bool by_sides = false;
 
     /// The summary record n holds.
     static value_type& of(core::Node n) noexcept { return static_cast<record_type*>(n)->*Slot; }
@@ -146,6 +149,9 @@ struct summary<Slot, subtree_size, Record> {
     using monoid = subtree_size;     ///< The fold of counts.
     /// Kept by adding and taking one along a path.
     static constexpr bool invertible = true;
+    /// Each record holds its subtrees' counts, which a rotation moves
+    /// between the records it moves (rotated) without reading a child.
+    static constexpr bool by_sides = true;
 
     /// The record count of n's subtree.
     static std::size_t of(core::Node n) noexcept { return counts(n).left + counts(n).right + 1; }
@@ -174,6 +180,23 @@ struct summary<Slot, subtree_size, Record> {
     static void succeed(core::Node r, core::Node gone, core::Side s) noexcept {
         counts(r) = counts(gone);
         --on(r, s);
+    }
+    /// After a single rotation lifted b, a's child on side s, over a: a
+    /// holds b's old subtree on the other side, and b holds a there.
+    static void rotated(core::Node a, core::Node b, core::Side s) noexcept {
+        const core::Side o = core::opposite(s);
+        on(a, s) = on(b, o);
+        on(b, o) = of(a);
+    }
+    /// After a double rotation lifted c, b's child on the side opposite s,
+    /// over a and b (b was a's child on side s): a and b hold c's old
+    /// subtrees, and c holds them.
+    static void rotated(core::Node a, core::Node b, core::Node c, core::Side s) noexcept {
+        const core::Side o = core::opposite(s);
+        on(a, s) = on(c, o);
+        on(b, o) = on(c, s);
+        on(c, o) = of(a);
+        on(c, s) = of(b);
     }
 
 private:

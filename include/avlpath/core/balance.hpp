@@ -50,7 +50,7 @@ void refresh_path(const LP L, Entry* base, Entry* e) noexcept {
 // more levels taller than the other, by one single or double rotation; root
 // receives the new subtree root.  Returns the subtree's height change (-1
 // or 0); a shape no rotation repairs is left alone and gives 0.  The
-// records it moves have their summaries recomputed, lowest first.
+// records it moves have their summaries made right (L.rotated).
 /* Drawn for heavy == Right; s = sign(heavy) folds the mirror case into the
    same lines.
 
@@ -77,8 +77,7 @@ int rotate(const LP L, Side heavy, Node& root) noexcept {
         L.set_child(b, light, a);
         L.set_balance(a, s * (k - 1 - kb));
         L.set_balance(b, s * (kb - 1));
-        L.refresh(a);
-        L.refresh(b);
+        L.rotated(a, b, heavy);
         root = b;
         return kb == 1 ? -1 : 0;
     }
@@ -96,9 +95,7 @@ int rotate(const LP L, Side heavy, Node& root) noexcept {
     L.set_balance(b, kc == -1 ? s : 0);
     // C keeps its balance where A is still at least as high on C's old side.
     if (kc == -1 || (kc == 1 && ka < 0)) L.set_balance(c, 0);
-    L.refresh(a);
-    L.refresh(b);
-    L.refresh(c);
+    L.rotated(a, b, c, heavy);
     root = c;
     return -1;
 }

@@ -271,7 +271,11 @@ Node insert_unrecorded(const T& t, const K& key, Make&& make) noexcept {
     L.set_balance(lean, b);
     if (b != 2 * sign(s)) return record;
     Node top = lean;
-    rotate(L, s, top);
+    // Every summary is right by now; an invertible one was kept by deltas.
+    if constexpr (decltype(L)::invertible)
+        rotate(Deltas(L), s, top);
+    else
+        rotate(L, s, top);
     if (above_lean == nullptr)
         *t.root = top;
     else

@@ -131,6 +131,8 @@ public:
     static constexpr bool invertible = false;
     static constexpr bool by_delta = false;
     bool refresh(Node) const noexcept { return false; }
+    void rotated(Node, Node, Side) const noexcept {}
+    void rotated(Node, Node, Node, Side) const noexcept {}
 
 private:
     const Self& self() const noexcept { return static_cast<const Self&>(*this); }
@@ -199,6 +201,24 @@ public:
     // r, from gone's side s, takes gone's place, over gone's subtree less
     // gone itself.
     void succeed(Node r, Node gone, Side s) const noexcept { Summary::succeed(r, gone, s); }
+    // After a single rotation lifted b, a's child on side heavy, over a; or
+    // a double one lifted c, b's child on the other side, over both: the
+    // moved records' summaries, each from its children, lowest first.
+    void rotated(Node a, Node b, Side) const noexcept {
+        refresh(a);
+        refresh(b);
+    }
+    void rotated(Node a, Node b, Node c, Side) const noexcept {
+        refresh(a);
+        refresh(b);
+        refresh(c);
+    }
+    // The same, for a summary that keeps its subtrees' folds in the record
+    // (by_sides), when every summary was right before the rotation: the
+    // folds move with the subtrees, and no child is read.
+    static constexpr bool by_sides = Summary::by_sides;
+    void rotated_by_sides(Node a, Node b, Side heavy) const noexcept { Summary::rotated(a, b, heavy); }
+    void rotated_by_sides(Node a, Node b, Node c, Side heavy) const noexcept { Summary::rotated(a, b, c, heavy); }
 };
 
 // An invertible summarised policy for an operation that keeps the
@@ -210,6 +230,19 @@ public:
     static_assert(LP::invertible);
     explicit Deltas(const LP& l) noexcept : LP(l) {}
     static constexpr bool by_delta = true;
+    // Kept by deltas, every summary is right when a rotation comes.
+    void rotated(Node a, Node b, Side heavy) const noexcept {
+        if constexpr (LP::by_sides)
+            LP::rotated_by_sides(a, b, heavy);
+        else
+            LP::rotated(a, b, heavy);
+    }
+    void rotated(Node a, Node b, Node c, Side heavy) const noexcept {
+        if constexpr (LP::by_sides)
+            LP::rotated_by_sides(a, b, c, heavy);
+        else
+            LP::rotated(a, b, c, heavy);
+    }
 };
 
 }  // namespace avlpath::core
