@@ -127,6 +127,8 @@ struct summary {
     static void lose(core::Node n, core::Side, core::Node r) noexcept { of(n) = Monoid::remove(of(n), own(r)); }
     /// As lose, the side given as a path's step (-1 left, +1 right).
     static void lose_toward(core::Node n, std::int32_t, core::Node r) noexcept { lose(n, core::Side::Left, r); }
+    /// As gain, the side given as a path's step.
+    static void gain_toward(core::Node n, std::int32_t, core::Node r) noexcept { gain(n, core::Side::Left, r); }
     /// With remove: r takes the place of gone, over gone's subtree less
     /// gone (r came from gone's side s).
     static void succeed(core::Node r, core::Node gone, core::Side) noexcept {

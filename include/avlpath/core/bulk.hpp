@@ -60,7 +60,9 @@ Node neighbour_of_place(const T& t, const Entry* e, Side toward) noexcept {
 // Links record, its link block cleared, at place e and carries the growth
 // back to the base, so the rebalancing stops where the growth dies out
 // (amortised O(1) levels over a run of insertions at one end).  A path at
-// the stack's end (a damaged tree) is left as it is.
+// the stack's end (a damaged tree) is left as it is.  An invertible
+// summary is kept by deltas: each record on the path gains the new one,
+// instead of being recomputed from both its children up to the root.
 template <class T>
 void link_at(const T& t, Entry* e, Node record) noexcept {
     t.links.refresh(record);
@@ -70,7 +72,12 @@ void link_at(const T& t, Entry* e, Node record) noexcept {
     }
     if (e == t.last) return;
     e[1].Node = record;
-    retrace_one<+1>(t.links, t.base, e + 1);
+    if constexpr (decltype(t.links)::invertible) {
+        gain_along(t.links, t.base, e + 1, record);
+        retrace_one<+1>(Deltas(t.links), t.base, e + 1);
+    } else {
+        retrace_one<+1>(t.links, t.base, e + 1);
+    }
     *t.root = t.base->Node;
 }
 
