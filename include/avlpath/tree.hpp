@@ -39,6 +39,9 @@
 #include "avlpath/core/search.hpp"
 #include "avlpath/core/set_ops.hpp"
 #include "avlpath/core/walk.hpp"
+#include "avlpath/iterator.hpp"
+#include "avlpath/key_order.hpp"
+#include "avlpath/key_range.hpp"
 #include "avlpath/summary.hpp"
 
 /// The C++ interface: avlpath::tree, avlpath::list and what they take.
@@ -61,197 +64,13 @@ struct links : AVL_LinkRecord {
     links& operator=(const links&) noexcept { return *this; }
 };
 
-/// The six stepping orders of tree::walk, as the C walks.
-enum class walk_order {
-    inorder,            ///< Ascending keys.
-    reverse_inorder,    ///< Descending keys.
-    preorder,           ///< Each record, then its left subtree, then its right one.
-    reverse_preorder,   ///< Pre-order backwards.
-    postorder,          ///< The left subtree, the right one, then the record.
-    reverse_postorder   ///< Post-order backwards.
-};
-
-// Key ranges for tree::cut and tree::erase_and_dispose, each naming the
-// records it selects.  They hold references to their keys, so they are made
-// where they are used: t.cut(avlpath::between(low, high)).
-/// The records with key(r) < key.
-template <class K>
-struct less {
-    explicit less(const K& k) noexcept : key(k) {}  ///< Refers to k.
-    const K& key;  ///< The bound.
-};
-/// The records with key(r) <= key.
-template <class K>
-struct less_equal {
-    explicit less_equal(const K& k) noexcept : key(k) {}  ///< Refers to k.
-    const K& key;  ///< The bound.
-};
-/// The records with key(r) > key.
-template <class K>
-struct greater {
-    explicit greater(const K& k) noexcept : key(k) {}  ///< Refers to k.
-    const K& key;  ///< The bound.
-};
-/// The records with key(r) >= key.
-template <class K>
-struct greater_equal {
-    explicit greater_equal(const K& k) noexcept : key(k) {}  ///< Refers to k.
-    const K& key;  ///< The bound.
-};
-/// The records with key(r) == key.
-template <class K>
-struct equal {
-    explicit equal(const K& k) noexcept : key(k) {}  ///< Refers to k.
-    const K& key;  ///< The bound.
-};
-/// The records with key(r) != key.
-template <class K>
-struct unequal {
-    explicit unequal(const K& k) noexcept : key(k) {}  ///< Refers to k.
-    const K& key;  ///< The bound.
-};
-/// The records with low <= key(r) <= high.
-template <class K>
-struct between {
-    between(const K& l, const K& h) noexcept : low(l), high(h) {}  ///< Refers to l and h.
-    const K& low;  ///< The lower bound.
-    const K& high;  ///< The upper bound.
-};
-/// The records with low < key(r) < high.
-template <class K>
-struct between_open {
-    between_open(const K& l, const K& h) noexcept : low(l), high(h) {}  ///< Refers to l and h.
-    const K& low;  ///< The lower bound.
-    const K& high;  ///< The upper bound.
-};
-/// The records with key(r) < low or key(r) > high.
-template <class K>
-struct outside {
-    outside(const K& l, const K& h) noexcept : low(l), high(h) {}  ///< Refers to l and h.
-    const K& low;  ///< The lower bound.
-    const K& high;  ///< The upper bound.
-};
-/// The records with key(r) <= low or key(r) >= high.
-template <class K>
-struct outside_open {
-    outside_open(const K& l, const K& h) noexcept : low(l), high(h) {}  ///< Refers to l and h.
-    const K& low;  ///< The lower bound.
-    const K& high;  ///< The upper bound.
-};
-
 namespace detail {
-
-// The order of the core from a key extractor and a less-than on keys.  Keys
-// are passed to the core by address.
-template <class T, class KeyOf, class Compare>
-struct key_order {
-    KeyOf key_of;
-    Compare less;
-
-    // A small key is copied into the probe, so the path stores of a descent
-    // cannot make it be read again at every level.
-    template <class K>
-    struct probe {
-        const key_order* order;
-        K key;
-        int operator()(core::Node n) const noexcept { return order->side(n, key); }
-        bool after(core::Node n) const noexcept {
-            return !order->less(key, order->key_of(*static_cast<const T*>(n)));
-        }
-        // Integer keys of the tree's own type under std::less<> are
-        // answered as the C functions' stock comparisons are: from the two
-        // values, equal by ==, so the next record is selected on one
-        // compare's flags rather than on a -1/0/+1 built from two.
-        static constexpr bool by_value =
-            std::is_same_v<Compare, std::less<>> && std::is_integral_v<std::decay_t<K>> &&
-            std::is_same_v<std::decay_t<decltype(std::declval<const KeyOf&>()(std::declval<const T&>()))>,
-                           std::decay_t<K>>;
-        template <class P = probe, std::enable_if_t<P::by_value, int> = 0>
-        core::ValueAnswer<std::decay_t<K>> where(core::Node n) const noexcept {
-            return {order->key_of(*static_cast<const T*>(n)), key};
-        }
-    };
-    template <class K>
-    auto bind(const K* key) const noexcept {
-        if constexpr (std::is_trivially_copyable_v<K> && sizeof(K) <= 2 * sizeof(void*))
-            return probe<K>{this, *key};
-        else
-            return probe<const K&>{this, *key};
-    }
-    template <class K>
-    int side(core::Node n, const K& key) const noexcept {
-        const auto& k = key_of(*static_cast<const T*>(n));
-        return static_cast<int>(less(k, key)) - static_cast<int>(less(key, k));
-    }
-};
-
-// How each key range maps onto the core's cuts: one-sided ranges cut at a
-// gap (ties: the side the equal records lie on, take: the side cut out), the
-// others at a range anchor (inside: the range's records, or the rest).
-template <class R> struct range_traits;
-template <class R, class = void> struct is_key_range : std::false_type {};
-template <class R> struct is_key_range<R, std::void_t<decltype(range_traits<R>::one_sided)>> : std::true_type {};
-template <class K> struct range_traits<less<K>> {
-    static constexpr bool one_sided = true;
-    static constexpr core::Side ties = core::Side::Right, take = core::Side::Left;
-};
-template <class K> struct range_traits<less_equal<K>> {
-    static constexpr bool one_sided = true;
-    static constexpr core::Side ties = core::Side::Left, take = core::Side::Left;
-};
-template <class K> struct range_traits<greater<K>> {
-    static constexpr bool one_sided = true;
-    static constexpr core::Side ties = core::Side::Left, take = core::Side::Right;
-};
-template <class K> struct range_traits<greater_equal<K>> {
-    static constexpr bool one_sided = true;
-    static constexpr core::Side ties = core::Side::Right, take = core::Side::Right;
-};
-template <class K, core::Bounds B, bool Inside>
-struct two_sided {
-    static constexpr bool one_sided = false;
-    static constexpr core::Bounds bounds = B;
-    static constexpr bool inside = Inside;
-};
-template <class K> struct range_traits<equal<K>> : two_sided<K, core::Bounds::Key, true> {};
-template <class K> struct range_traits<unequal<K>> : two_sided<K, core::Bounds::Key, false> {};
-template <class K> struct range_traits<between<K>> : two_sided<K, core::Bounds::Closed, true> {};
-template <class K> struct range_traits<between_open<K>> : two_sided<K, core::Bounds::Open, true> {};
-template <class K> struct range_traits<outside<K>> : two_sided<K, core::Bounds::Closed, false> {};
-template <class K> struct range_traits<outside_open<K>> : two_sided<K, core::Bounds::Open, false> {};
-
-template <class K> const K* low_of(const less<K>& r) noexcept { return &r.key; }
-template <class K> const K* low_of(const less_equal<K>& r) noexcept { return &r.key; }
-template <class K> const K* low_of(const greater<K>& r) noexcept { return &r.key; }
-template <class K> const K* low_of(const greater_equal<K>& r) noexcept { return &r.key; }
-template <class K> const K* low_of(const equal<K>& r) noexcept { return &r.key; }
-template <class K> const K* low_of(const unequal<K>& r) noexcept { return &r.key; }
-template <template <class> class R, class K> const K* low_of(const R<K>& r) noexcept { return &r.low; }
-template <class K> const K* high_of(const equal<K>& r) noexcept { return &r.key; }
-template <class K> const K* high_of(const unequal<K>& r) noexcept { return &r.key; }
-template <template <class> class R, class K> const K* high_of(const R<K>& r) noexcept { return &r.high; }
-
-// The core's range of a two-sided descriptor, over keys of the descriptor's
-// own type (which need not be the tree's key type).
-template <class Range>
-auto core_range(const Range& r) noexcept {
-    return core::Range<decltype(low_of(r))>{{low_of(r), high_of(r)}, range_traits<Range>::bounds};
-}
 
 // A record given by reference or by pointer.
 template <class T>
 core::Node record_address(T& r) noexcept { return &r; }
 template <class T>
 core::Node record_address(T* r) noexcept { return r; }
-
-// Copies the path from's entries hold up to top (null: none) into to, and
-// returns to's top: only the entries in use, not the whole stack.
-inline core::Entry* copy_path(core::Stack& to, const core::Stack& from, const core::Entry* top) noexcept {
-    if (top == nullptr) return nullptr;
-    const std::ptrdiff_t depth = top - from.entries;
-    for (std::ptrdiff_t i = 1; i <= depth; ++i) to.entries[i] = from.entries[i];
-    return to.entries + depth;
-}
 
 // What a tree's summary policy gives it: whether it keeps one, its link
 // policy, and which stock queries it answers.
@@ -305,10 +124,15 @@ public:
                   "Compare must order two keys: bool(const key_type&, const key_type&)");
     static_assert(std::is_nothrow_invocable_v<const KeyOf&, const T&>, "KeyOf must be noexcept");
 
+    /// A position in key order (Toward Right) or reverse (Left).
     template <core::Side Toward, bool Const>
-    class basic_iterator;
-    template <walk_order Order_>
-    class walk_iterator;
+    using basic_iterator = tree_iterator<tree, Toward, Const>;
+    /// A position in one of the six stepping orders.
+    template <walk_order W>
+    using walk_iterator = tree_walk_iterator<tree, W>;
+    /// A position among the records whose interval meets a query's.
+    template <class K>
+    using overlap_iterator = tree_overlap_iterator<tree, K>;
 
     using iterator = basic_iterator<core::Side::Right, false>;                ///< In key order.
     using const_iterator = basic_iterator<core::Side::Right, true>;           ///< In key order, read-only.
@@ -885,66 +709,6 @@ public:
     template <class K>
     iterator first_overlap(const K& point) noexcept { return first_overlap(point, point); }
 
-    /// A forward position among the records whose interval meets a query's:
-    /// each step skips the subtrees that hold none, so visiting k records
-    /// costs O(log n + k) when they lie together in key order.
-    template <class K>
-    class overlap_iterator {
-    public:
-        /// @name Iterator traits
-        /// @{
-        using iterator_category = std::forward_iterator_tag;  ///< The iterator category.
-        using value_type = T;  ///< The record type.
-        using difference_type = std::ptrdiff_t;  ///< For distances between positions.
-        using pointer = T*;  ///< To a record.
-        using reference = T&;  ///< To a record.
-        /// @}
-
-        /// Holds no record and belongs to no tree.
-        overlap_iterator() noexcept = default;
-        /// Copies the entries of o's path.
-        overlap_iterator(const overlap_iterator& o) noexcept : tree_(o.tree_), low_(o.low_), high_(o.high_) {
-            top_ = detail::copy_path(stack_, o.stack_, o.top_);
-        }
-        /// Copies the entries of o's path.
-        overlap_iterator& operator=(const overlap_iterator& o) noexcept {
-            tree_ = o.tree_;
-            low_ = o.low_;
-            high_ = o.high_;
-            top_ = detail::copy_path(stack_, o.stack_, o.top_);
-            return *this;
-        }
-        reference operator*() const noexcept { return *static_cast<T*>(top_->Node); }  ///< The record.
-        pointer operator->() const noexcept { return static_cast<T*>(top_->Node); }    ///< The record.
-        /// The next record whose interval meets the query's.
-        overlap_iterator& operator++() noexcept {
-            top_ = tree_->next_meeting(stack_, top_, low_, high_);
-            return *this;
-        }
-        /// Steps on; returns the position before the step.
-        overlap_iterator operator++(int) noexcept {
-            overlap_iterator old = *this;
-            ++*this;
-            return old;
-        }
-        /// At the same record (or both at the end).
-        bool operator==(const overlap_iterator& o) const noexcept { return node() == o.node(); }
-        /// At different records.
-        bool operator!=(const overlap_iterator& o) const noexcept { return node() != o.node(); }
-
-    private:
-        friend class tree;
-        overlap_iterator(tree* t, const K& low, const K& high, bool at_first) noexcept
-            : tree_(t), low_(low), high_(high) {
-            top_ = at_first ? t->first_meeting(stack_, low, high) : nullptr;
-        }
-        core::Node node() const noexcept { return top_ == nullptr ? nullptr : top_->Node; }
-
-        tree* tree_ = nullptr;
-        K low_{}, high_{};
-        core::Entry* top_ = nullptr;
-        core::Stack stack_;
-    };
     /// The records whose interval meets [low, high], as a range.
     template <class K>
     struct overlap_range {
@@ -997,157 +761,13 @@ public:
     template <walk_order W>
     walk_range<W> walk() noexcept { return {this}; }
 
-    /// A bidirectional position in in-order (Toward Right) or reverse
-    /// in-order (Left), carrying its own path; amortised O(1) a step.
-    template <core::Side Toward, bool Const>
-    class basic_iterator {
-    public:
-        /// @name Iterator traits
-        /// @{
-        using iterator_category = std::bidirectional_iterator_tag;  ///< The iterator category.
-        using value_type = T;  ///< The record type.
-        using difference_type = std::ptrdiff_t;  ///< For distances between positions.
-        using pointer = std::conditional_t<Const, const T*, T*>;  ///< To a record.
-        using reference = std::conditional_t<Const, const T&, T&>;  ///< To a record.
-        /// @}
-
-        /// Holds no record and belongs to no tree.
-        basic_iterator() noexcept = default;
-        /// Copies the entries of other's path.
-        basic_iterator(const basic_iterator& other) noexcept : tree_(other.tree_), at_(other.at_) { copy_path(other); }
-        /// Copies the entries of other's path.
-        basic_iterator& operator=(const basic_iterator& other) noexcept {
-            tree_ = other.tree_;
-            at_ = other.at_;
-            copy_path(other);
-            return *this;
-        }
-        /// A read-only copy of a mutable iterator.
-        template <bool C = Const, class = std::enable_if_t<C>>
-        basic_iterator(const basic_iterator<Toward, false>& other) noexcept : tree_(other.tree_), at_(other.at_) {
-            copy_path(other);
-        }
-
-        reference operator*() const noexcept { return *static_cast<pointer>(node()); }  ///< The record.
-        pointer operator->() const noexcept { return static_cast<pointer>(node()); }    ///< The record.
-
-        /// The next record in the iterator's order: at most a climb and a
-        /// descent of the path.
-        basic_iterator& operator++() noexcept { return step(Toward); }
-        /// The previous one; from end(), the last record.
-        basic_iterator& operator--() noexcept { return step(core::opposite(Toward)); }
-        /// Steps on; returns the position before the step.
-        basic_iterator operator++(int) noexcept {
-            basic_iterator old = *this;
-            ++*this;
-            return old;
-        }
-        /// Steps back; returns the position before the step.
-        basic_iterator operator--(int) noexcept {
-            basic_iterator old = *this;
-            --*this;
-            return old;
-        }
-        /// At the same record (or both at the end).
-        template <bool C>
-        bool operator==(const basic_iterator<Toward, C>& o) const noexcept { return node() == o.node(); }
-        /// At different records.
-        template <bool C>
-        bool operator!=(const basic_iterator<Toward, C>& o) const noexcept { return node() != o.node(); }
-
-    private:
-        friend class tree;
-        template <core::Side, bool>
-        friend class basic_iterator;
-
-        explicit basic_iterator(tree* t) noexcept : tree_(t) { to_end(); }
-        // At a record whose path is found when the iterator first steps, so
-        // that an insertion or erase returns without a second descent.
-        basic_iterator(tree* t, T* record) noexcept : tree_(t), at_(record) {}
-        core::Node node() const noexcept { return at_ ? at_ : top_ ? top_->Node : nullptr; }
-        void settle() noexcept {
-            if (at_ == nullptr) return;
-            top_ = tree_->path_to(stack_, static_cast<T*>(at_));
-            at_ = nullptr;
-        }
-        void to_end() noexcept {
-            top_ = stack_.base();
-            top_->Node = nullptr;
-            top_->Direction = core::kPathEnd;
-        }
-        template <class Other>
-        void copy_path(const Other& other) noexcept { top_ = detail::copy_path(stack_, other.stack_, other.top_); }
-        // One in-order step to side s; from the end, the extreme on the far side.
-        basic_iterator& step(core::Side s) noexcept {
-            settle();
-            const Core t = tree_->with(stack_);
-            top_ = top_->Node == nullptr ? core::make_extreme(t, core::opposite(s))
-                                         : core::walk_inorder(t, top_, s);
-            return *this;
-        }
-
-        tree* tree_ = nullptr;
-        core::Node at_ = nullptr;
-        core::Entry* top_ = nullptr;
-        core::Stack stack_;
-    };
-
-    /// A forward position in one of the six stepping orders, carrying its
-    /// own path; amortised O(1) a step.
-    template <walk_order W>
-    class walk_iterator {
-    public:
-        /// @name Iterator traits
-        /// @{
-        using iterator_category = std::forward_iterator_tag;  ///< The iterator category.
-        using value_type = T;  ///< The record type.
-        using difference_type = std::ptrdiff_t;  ///< For distances between positions.
-        using pointer = T*;  ///< To a record.
-        using reference = T&;  ///< To a record.
-        /// @}
-
-        /// At t's first record in order W, or past its last one.
-        walk_iterator(tree* t, bool at_first) noexcept : tree_(t) {
-            top_ = at_first ? core::walk(t->with(stack_), nullptr, kWalk) : stack_.base();
-            if (!at_first) top_->Node = nullptr;
-        }
-        /// Copies the entries of other's path.
-        walk_iterator(const walk_iterator& other) noexcept : tree_(other.tree_) { copy_path(other); }
-        /// Copies the entries of other's path.
-        walk_iterator& operator=(const walk_iterator& other) noexcept {
-            tree_ = other.tree_;
-            copy_path(other);
-            return *this;
-        }
-        reference operator*() const noexcept { return *static_cast<T*>(top_->Node); }  ///< The record.
-        pointer operator->() const noexcept { return static_cast<T*>(top_->Node); }    ///< The record.
-        /// The next record in order W.
-        walk_iterator& operator++() noexcept {
-            top_ = core::walk(tree_->with(stack_), top_, kWalk);
-            return *this;
-        }
-        /// Steps on; returns the position before the step.
-        walk_iterator operator++(int) noexcept {
-            walk_iterator old = *this;
-            ++*this;
-            return old;
-        }
-        /// At the same record (or both past the last).
-        bool operator==(const walk_iterator& o) const noexcept { return top_->Node == o.top_->Node; }
-        /// At different records.
-        bool operator!=(const walk_iterator& o) const noexcept { return top_->Node != o.top_->Node; }
-
-    private:
-        static constexpr core::Walk kWalk = static_cast<core::Walk>(W);
-        void copy_path(const walk_iterator& other) noexcept { top_ = detail::copy_path(stack_, other.stack_, other.top_); }
-
-        tree* tree_;
-        core::Entry* top_;
-        core::Stack stack_;
-    };
-
 private:
-    static_assert(static_cast<int>(walk_order::reverse_postorder) == static_cast<int>(core::Walk::PredPostorder));
+    template <class, core::Side, bool>
+    friend class tree_iterator;
+    template <class, walk_order>
+    friend class tree_walk_iterator;
+    template <class, class>
+    friend class tree_overlap_iterator;
 
     static links& hook(T& r) noexcept { return r.*Hook; }
 

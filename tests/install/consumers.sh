@@ -20,7 +20,7 @@ quiet() {
 # The headers, and the library's links and soname.
 check_installed() {
   local prefix=$1 libdir=$1/$AVLPATH_LIBDIR
-  for h in error.h list.h tree.h list.hpp tree.hpp core/field.hpp core/list.hpp core/tree.hpp; do
+  for h in error.h list.h tree.h list.hpp tree.hpp iterator.hpp key_order.hpp key_range.hpp core/field.hpp core/list.hpp core/tree.hpp; do
     [ -f "$prefix/$AVLPATH_INCLUDEDIR/avlpath/$h" ] || fail "avlpath/$h is not installed"
   done
   if [ -n "$AVLPATH_SOVERSION" ]; then
