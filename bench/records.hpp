@@ -3,7 +3,7 @@
 // counters.  Each record type is aligned to its size, so a record fills one
 // cache line: with malloc's 16-byte alignment, whether a record's links and
 // the fields after them shared a line depended on where the heap put the
-// array, and a row's time with it (bench/README.md).
+// array, and a row's time with it (commit cb85374).
 #pragma once
 
 #include <avlpath/tree.h>

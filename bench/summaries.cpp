@@ -135,8 +135,8 @@ void bm_count_pbds(benchmark::State& state, std::size_t n) {
 
 // ---- paired with find --------------------------------------------------------
 
-// This VM shares its last-level cache with its neighbours: at n = 1e5, the
-// same row's time moves by up to 3x between rows and between runs, so a
+// A shared machine's last-level cache holds the tree at n = 1e5, so a
+// row's time there moves with the neighbours between rows and runs, and a
 // ratio of two rows taken seconds apart is mostly that drift.  The vs_find
 // rows time a block of finds and a block of the query in each iteration, in
 // turns (find first, then the query first), each block on random arguments

@@ -6,7 +6,7 @@
 // give sized_ns and plain_ns, each one's time an operation, and ratio,
 // sized over plain.  A file of their own: in bench.cpp the two trees'
 // extra instantiations moved GCC's inlining of the plain tree's erase in
-// the other rows (bench/README.md).
+// the other rows (commit 7b5605a).
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -79,7 +79,7 @@ void register_vs_plain_rows() {
             benchmark::RegisterBenchmark(name.c_str(), [row, n](benchmark::State& state) { row(state, n); })
                 ->Unit(benchmark::kMicrosecond)
                 ->UseManualTime()
-                // A round at 1e6 takes a second: enough of them for a median.
+                // Rounds at 1e6 are long: enough of them for a median.
                 ->MinTime(n < 1000000 ? 1.0 : 4.0);
         }
     }
