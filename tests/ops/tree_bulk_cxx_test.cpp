@@ -42,13 +42,27 @@ struct CountingLess {
         return a < b;
     }
 };
-using Plain = avlpath::tree<Item, &Item::hook, KeyOf, CountingLess>;
-using Sized = avlpath::tree<Item, &Item::hook, KeyOf, CountingLess, avlpath::summary<&Item::size, avlpath::subtree_size>>;
 using Seq = std::vector<Item*>;
+
+}  // namespace
+
+// The type parameters, named by what their tree keeps: a test's name
+// carries its type parameter's name, which the tree types would make
+// hundreds of characters long.
+namespace bulk {
+struct plain {
+    using tree = avlpath::tree<Item, &Item::hook, KeyOf, CountingLess>;
+};
+struct sized {
+    using tree = avlpath::tree<Item, &Item::hook, KeyOf, CountingLess, avlpath::summary<&Item::size, avlpath::subtree_size>>;
+};
+}  // namespace bulk
+
+namespace {
 
 template <class Tr>
 class TreeBulkCxx : public ::testing::Test {};
-using Trees = ::testing::Types<Plain, Sized>;
+using Trees = ::testing::Types<bulk::plain, bulk::sized>;
 TYPED_TEST_SUITE(TreeBulkCxx, Trees);
 
 Item* child(const Item* n, bool right) { return static_cast<Item*>(right ? n->hook.Right : n->hook.Left); }
@@ -83,7 +97,7 @@ template <class Tr>
     Seq seen;
     std::string problem;
     std::size_t count = 0;
-    measure(t.root(), 0, seen, problem, std::is_same_v<Tr, Sized>, count);
+    measure(t.root(), 0, seen, problem, std::is_same_v<Tr, bulk::sized::tree>, count);
     if (!problem.empty()) return ::testing::AssertionFailure() << problem;
     if (seen != model) {
         auto keys = [](const Seq& s) {
@@ -122,7 +136,7 @@ Seq random_tree(Tr& t, Pool& pool, std::mt19937& rng, int count, int span, int o
 }
 
 TYPED_TEST(TreeBulkCxx, PositionalAndHintedInsertionsAgreeWithTheModel) {
-    using Tree = TypeParam;
+    using Tree = typename TypeParam::tree;
     for (const unsigned seed : {1u, 2u, 3u, 4u}) {
         std::mt19937 rng(seed);
         Pool pool;
@@ -188,7 +202,7 @@ TYPED_TEST(TreeBulkCxx, PositionalAndHintedInsertionsAgreeWithTheModel) {
 }
 
 TYPED_TEST(TreeBulkCxx, PositionalInsertionsCompareNothingAndHintsAtTheEndOnce) {
-    using Tree = TypeParam;
+    using Tree = typename TypeParam::tree;
     Pool pool;
     Tree t;
     Seq model;
@@ -221,7 +235,7 @@ TYPED_TEST(TreeBulkCxx, PositionalInsertionsCompareNothingAndHintsAtTheEndOnce) 
 // (spines that lean either way), each run on a fresh appender after the
 // tree changed by other means.
 TYPED_TEST(TreeBulkCxx, AppendersLinkRunsAtEitherEndWithoutComparing) {
-    using Tree = TypeParam;
+    using Tree = typename TypeParam::tree;
     for (const int start : {0, 1, 2, 3, 7, 40}) {
         std::mt19937 rng(static_cast<unsigned>(start));
         Pool pool;
@@ -252,7 +266,7 @@ TYPED_TEST(TreeBulkCxx, AppendersLinkRunsAtEitherEndWithoutComparing) {
 // checked around each power of two, where every spine record turns from
 // leaning to balanced or back, and from a tree whose spine leans away.
 TYPED_TEST(TreeBulkCxx, LongAppenderRunsStaySound) {
-    using Tree = TypeParam;
+    using Tree = typename TypeParam::tree;
     for (const bool back : {true, false}) {
         for (const int start : {0, 40}) {
             std::mt19937 rng(static_cast<unsigned>(start));
@@ -275,7 +289,7 @@ TYPED_TEST(TreeBulkCxx, LongAppenderRunsStaySound) {
 
 // The ranges a sorted build takes: pointers, the library's list, an array.
 TYPED_TEST(TreeBulkCxx, SortedBuildIsPerfectlyBalancedAndComparesNothing) {
-    using Tree = TypeParam;
+    using Tree = typename TypeParam::tree;
     for (const int n : {0, 1, 2, 3, 4, 7, 8, 9, 100, 1023, 1024, 5000}) {
         std::vector<Item> items(static_cast<std::size_t>(n));
         Seq model;
@@ -305,7 +319,7 @@ TYPED_TEST(TreeBulkCxx, SortedBuildIsPerfectlyBalancedAndComparesNothing) {
 }
 
 TYPED_TEST(TreeBulkCxx, AppendSortedJoinsAfterTheTreesRecords) {
-    using Tree = TypeParam;
+    using Tree = typename TypeParam::tree;
     std::mt19937 rng(7);
     for (const int before : {0, 1, 5, 300}) {
         for (const int after : {0, 1, 6, 300}) {
@@ -354,7 +368,7 @@ struct SetPair {
 };
 
 TYPED_TEST(TreeBulkCxx, SetOperationsAgreeWithTheModel) {
-    using Tree = TypeParam;
+    using Tree = typename TypeParam::tree;
     unsigned seed = 0;
     for (const SetCase& c : kSetCases) {
         for (int round = 0; round < 3; ++round) {
@@ -395,7 +409,7 @@ TYPED_TEST(TreeBulkCxx, SetOperationsAgreeWithTheModel) {
 }
 
 TYPED_TEST(TreeBulkCxx, SetOperationsWithTheTreeItselfLoseNothing) {
-    using Tree = TypeParam;
+    using Tree = typename TypeParam::tree;
     Pool pool;
     std::mt19937 rng(3);
     Tree t;
@@ -413,7 +427,7 @@ TYPED_TEST(TreeBulkCxx, SetOperationsWithTheTreeItselfLoseNothing) {
 // The comparisons of each set operation against m log2(n/m + 1), for m <= n
 // records of distinct keys; keys that do not interleave take two probes.
 TYPED_TEST(TreeBulkCxx, SetOperationsCompareWithinTheirBound) {
-    using Tree = TypeParam;
+    using Tree = typename TypeParam::tree;
     struct Sizes {
         int n, m;
         bool apart;
