@@ -1,10 +1,11 @@
 # What cmake --install puts in place, under the GNUInstallDirs folders: the
 # headers (C, C++ and the core folder), the library with its soname links,
 # the CMake package avlpath (avlpath::avlpath and avlpath::cxx, with a
-# version file) and the pkg-config file avlpath.pc.  Both packages find the
-# rest from their own folder, so an installed tree may be moved.  Two
-# components, the packages of cmake/package.cmake: runtime (the library
-# under its soname) and dev (everything else).
+# version file) and the pkg-config file avlpath.pc.  The CMake package finds
+# the rest from its own folder, and so does avlpath.pc under any prefix but
+# /usr, so an installed tree may be moved.  Two components, the packages of
+# cmake/package.cmake: runtime (the library under its soname) and dev
+# (everything else).
 include(CMakePackageConfigHelpers)
 
 set(avlpath_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/avlpath)
@@ -22,21 +23,12 @@ write_basic_package_version_file(avlpath-config-version.cmake COMPATIBILITY Same
 install(FILES ${PROJECT_BINARY_DIR}/avlpath-config.cmake ${PROJECT_BINARY_DIR}/avlpath-config-version.cmake
   DESTINATION ${avlpath_cmake_dir} COMPONENT dev)
 
-# The .pc file names its folders from its own place (${pcfiledir}) where
-# GNUInstallDirs gave relative ones, as it does by default.
-if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
-  set(avlpath_pc_prefix "${CMAKE_INSTALL_PREFIX}")
-else()
-  file(RELATIVE_PATH avlpath_pc_up "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
-  string(REGEX REPLACE "/$" "" avlpath_pc_up "${avlpath_pc_up}")
-  set(avlpath_pc_prefix "\${pcfiledir}/${avlpath_pc_up}")
-endif()
-foreach(dir LIBDIR INCLUDEDIR)
-  if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
-    set(avlpath_pc_${dir} "${CMAKE_INSTALL_${dir}}")
-  else()
-    set(avlpath_pc_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
-  endif()
-endforeach()
-configure_file(cmake/avlpath.pc.in avlpath.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/avlpath.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
+# avlpath.pc is written when it is installed, under the prefix of the
+# install (cmake/avlpath-pc.cmake).
+install(CODE "
+  set(avlpath_pc_in \"${PROJECT_SOURCE_DIR}/cmake/avlpath.pc.in\")
+  set(avlpath_pc_out \"${PROJECT_BINARY_DIR}/avlpath.pc\")
+  set(avlpath_pc_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
+  set(avlpath_pc_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
+  set(PROJECT_VERSION \"${PROJECT_VERSION}\")
+  include(\"${PROJECT_SOURCE_DIR}/cmake/avlpath-pc.cmake\")" COMPONENT dev)
