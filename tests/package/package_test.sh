@@ -95,17 +95,16 @@ check_consumers "$root/usr" "$consumer"
 
 # Neither package has conffiles or maintainer scripts, so dpkg -r leaves
 # nothing for a purge: both leave the database at once, with their files.
-quiet dpkg_root -r "$AVLPATH_DEV_PACKAGE" "$AVLPATH_RUNTIME_PACKAGE"
-for package in "$AVLPATH_RUNTIME_PACKAGE" "$AVLPATH_DEV_PACKAGE"; do
-  [ -z "$(state "$package")" ] || fail "$package is in state '$(state "$package")' after dpkg -r, not gone"
-done
-left=$(installed_files)
-[ -z "$left" ] || fail "dpkg -r left files: $left"
+uninstall() {
+  quiet dpkg_root "$1" "$AVLPATH_DEV_PACKAGE" "$AVLPATH_RUNTIME_PACKAGE"
+  for package in "$AVLPATH_RUNTIME_PACKAGE" "$AVLPATH_DEV_PACKAGE"; do
+    [ -z "$(state "$package")" ] || fail "$package is in state '$(state "$package")' after dpkg $1, not gone"
+  done
+  local left
+  left=$(installed_files)
+  [ -z "$left" ] || fail "dpkg $1 left files: $left"
+}
+uninstall -r
 quiet dpkg_root -i "$runtime" "$dev"
-quiet dpkg_root -P "$AVLPATH_DEV_PACKAGE" "$AVLPATH_RUNTIME_PACKAGE"
-for package in "$AVLPATH_RUNTIME_PACKAGE" "$AVLPATH_DEV_PACKAGE"; do
-  [ -z "$(state "$package")" ] || fail "$package is in state '$(state "$package")' after dpkg -P, not gone"
-done
-left=$(installed_files)
-[ -z "$left" ] || fail "dpkg -P left files: $left"
+uninstall -P
 echo "package test: $(basename "$runtime") and $(basename "$dev") installed, consumers and avlsh ran, removed and purged"
