@@ -39,6 +39,11 @@ done
 field "$runtime" Depends | grep -q 'libc6 (>=' || fail "the runtime package does not depend on libc6"
 field "$dev" Depends | grep -qF "$AVLPATH_RUNTIME_PACKAGE (= $version)" ||
   fail "the dev package does not depend on $AVLPATH_RUNTIME_PACKAGE (= $version): $(field "$dev" Depends)"
+# avlsh built with readline needs its library's package.
+if readelf -d "$build/avlsh" | grep -qF '[libreadline.so.'; then
+  field "$dev" Depends | grep -q 'libreadline[0-9]* (>=' ||
+    fail "avlsh links readline, but the dev package does not depend on it: $(field "$dev" Depends)"
+fi
 # The runtime package holds the library under its soname and nothing else,
 # with a shlibs entry for the packages built against it.
 libs=$(dpkg-deb -c "$runtime" | awk '$1 !~ /^d/ { print $6 }' | sort | paste -sd ' ')

@@ -3,6 +3,7 @@
 // goes on; the exit status is 1 when any line failed, 2 when the run could
 // not be carried out (a bad command line, input that cannot be read, output
 // that cannot be written).
+#include "input.hpp"
 #include "shell.hpp"
 
 #include <unistd.h>
@@ -13,36 +14,6 @@
 #include <new>
 
 namespace {
-
-constexpr std::size_t kMaxLine = 4096;
-
-enum class Read { Line, TooLong, Nul, End, Error };
-
-// One line without its newline, at most kMaxLine bytes; the rest of a
-// longer line is read and dropped.  A failed read is Error, with errno
-// saying why, whatever was read of the line.
-Read read_line(std::FILE* in, std::string& line) {
-    line.clear();
-    bool any = false;
-    bool too_long = false;
-    bool nul = false;
-    int c;
-    while ((c = std::getc(in)) != EOF && c != '\n') {
-        any = true;
-        if (c == '\0') {
-            nul = true;
-        } else if (line.size() < kMaxLine) {
-            line.push_back(static_cast<char>(c));
-        } else {
-            too_long = true;
-        }
-    }
-    if (c == EOF && std::ferror(in)) return Read::Error;
-    if (!any && c == EOF) return Read::End;
-    if (!line.empty() && line.back() == '\r') line.pop_back();  // a script saved with CRLF line ends
-    if (too_long) return Read::TooLong;
-    return nul ? Read::Nul : Read::Line;
-}
 
 int usage(const char* problem, const char* what) {
     std::fprintf(stderr, "avlsh: %s '%s' (avlsh --help tells the usage)\n", problem, what);
@@ -98,17 +69,13 @@ int main(int argc, char** argv) {
         std::string line;
         unsigned long number = 0;
         for (;;) {
-            if (interactive) {
-                std::fputs("avlsh> ", stdout);
-                std::fflush(stdout);
-            }
-            Read got = read_line(in, line);
-            if (got == Read::Error) {
+            avlsh::Read got = interactive ? avlsh::read_prompted("avlsh> ", line) : avlsh::read_line(in, line);
+            if (got == avlsh::Read::Error) {
                 std::fprintf(stderr, "avlsh: cannot read '%s': %s\n", source, std::strerror(errno));
                 stopped = true;
                 break;
             }
-            if (got == Read::End) {
+            if (got == avlsh::Read::End) {
                 if (interactive) std::fputc('\n', stdout);  // the shell's prompt on a line of its own
                 break;
             }
@@ -116,8 +83,8 @@ int main(int argc, char** argv) {
             const char* problem = nullptr;
             std::string message;
             try {
-                if (got == Read::TooLong) throw avlsh::Failure("line longer than 4096 characters");
-                if (got == Read::Nul) throw avlsh::Failure("line holds a NUL character");
+                if (got == avlsh::Read::TooLong) throw avlsh::Failure("line longer than 4096 characters");
+                if (got == avlsh::Read::Nul) throw avlsh::Failure("line holds a NUL character");
                 bool timed = shell.timing();  // so that "time on" and "time off" print no time
                 auto start = std::chrono::steady_clock::now();
                 if (shell.run(line) && timed && shell.timing()) {

@@ -280,7 +280,9 @@ void Shell::print_help(std::FILE* out) {
                "quotes\" may hold blanks, and a word starting with # begins a comment.\n"
                "Exit status: 0, or 1 when a line failed, or 2 when the run could not be\n"
                "carried out (a bad command line, a script that cannot be read, output that\n"
-               "cannot be written).\n\ncommands:\n",
+               "cannot be written). At a terminal, avlsh prompts for each line; built with\n"
+               "GNU readline, it edits the line and keeps a history (Up brings back the\n"
+               "last lines); scripts and pipes are read as they are.\n\ncommands:\n",
                out);
     for (const Command& c : kCommands) {
         std::string head = std::string(c.name) + " " + c.usage;
