@@ -11,7 +11,42 @@
 #include "avlpath/core/order.hpp"
 
 namespace avlpath {
+
+/// An order option of avlpath::tree: keys compared by Compare, and records
+/// of equal keys kept in the order of their addresses, so that a record's
+/// own place is found by one descent however many share its key (erase(r),
+/// unlink(r), erase(iterator_to(r)) in O(log n)).  Without it, equal keys
+/// lie in the order of their insertion (insert_equal) and finding one
+/// record among them walks their run.
+/// @code
+/// avlpath::tree<timer, &timer::hook, expiry_of, avlpath::ties_by_address<>> timers;
+/// @endcode
+template <class Compare = std::less<>>
+struct ties_by_address {
+    Compare less{};  ///< The order of the keys.
+    /// Whether key a comes before key b.
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const noexcept {
+        return less(a, b);
+    }
+};
+
 namespace detail {
+
+template <class Compare> struct is_ties_by_address : std::false_type {};
+template <class Compare> struct is_ties_by_address<ties_by_address<Compare>> : std::true_type {};
+// The order of the keys alone.
+template <class Compare> struct key_compare { using type = Compare; };
+template <class Compare> struct key_compare<ties_by_address<Compare>> { using type = Compare; };
+
+// A record's key with the record's address: what a descent that places or
+// finds that one record goes by under ties_by_address.  Only the record
+// itself compares equal to it.
+template <class K>
+struct placed_key {
+    K key;
+    const void* record;
+};
 
 // The order of the core from a key extractor and a less-than on keys.  Keys
 // are passed to the core by address.
@@ -27,15 +62,13 @@ struct key_order {
         const key_order* order;
         K key;
         int operator()(core::Node n) const noexcept { return order->side(n, key); }
-        bool after(core::Node n) const noexcept {
-            return !order->less(key, order->key_of(*static_cast<const T*>(n)));
-        }
+        bool after(core::Node n) const noexcept { return order->goes_after(n, key); }
         // Integer keys of the tree's own type under std::less<> are
         // answered as the C functions' stock comparisons are: from the two
         // values, equal by ==, so the next record is selected on one
         // compare's flags rather than on a -1/0/+1 built from two.
         static constexpr bool by_value =
-            std::is_same_v<Compare, std::less<>> && std::is_integral_v<std::decay_t<K>> &&
+            std::is_same_v<typename key_compare<Compare>::type, std::less<>> && std::is_integral_v<std::decay_t<K>> &&
             std::is_same_v<std::decay_t<decltype(std::declval<const KeyOf&>()(std::declval<const T&>()))>,
                            std::decay_t<K>>;
         template <class P = probe, std::enable_if_t<P::by_value, int> = 0>
@@ -54,6 +87,20 @@ struct key_order {
     int side(core::Node n, const K& key) const noexcept {
         const auto& k = key_of(*static_cast<const T*>(n));
         return static_cast<int>(less(k, key)) - static_cast<int>(less(key, k));
+    }
+    template <class K>
+    int side(core::Node n, const placed_key<K>& p) const noexcept {
+        const int by_key = side(n, p.key);
+        const std::less<const void*> before;
+        return by_key != 0 ? by_key : static_cast<int>(before(n, p.record)) - static_cast<int>(before(p.record, n));
+    }
+    template <class K>
+    bool goes_after(core::Node n, const K& key) const noexcept {
+        return !less(key, key_of(*static_cast<const T*>(n)));
+    }
+    template <class K>
+    bool goes_after(core::Node n, const placed_key<K>& p) const noexcept {
+        return side(n, p) >= 0;
     }
 };
 

@@ -32,6 +32,7 @@
 #include <utility>
 
 #include "avlpath/core/bulk.hpp"
+#include "avlpath/core/ends.hpp"
 #include "avlpath/core/insert.hpp"
 #include "avlpath/core/measure.hpp"
 #include "avlpath/core/range.hpp"
@@ -99,7 +100,8 @@ template <class H> struct is_interval_max<interval_max<H>> : std::true_type {};
 /// `auto` so that any other argument meets a static_assert that says what
 /// is wanted.
 ///
-/// The tree holds only its root and its two function objects: every
+/// The tree holds its root, its two end records and the spines toward
+/// them (see pop_front), and its two function objects: every other
 /// operation makes its path on the call stack, so nothing allocates and a
 /// tree may be moved.  Operations by key take O(log n); other key types
 /// than key_type may be given where Compare orders them against it.
@@ -113,6 +115,7 @@ class tree {
     using Links = typename Kept::template links<core::MemberLinks<T, links, Hook>>;
     using Order = detail::key_order<T, KeyOf, Compare>;
     using Core = core::Tree<Links, Order>;
+    static constexpr bool kTiesByAddress = detail::is_ties_by_address<Compare>::value;
 
 public:
     using value_type = T;  ///< The record type.
@@ -146,12 +149,12 @@ public:
     tree(const tree&) = delete;
     tree& operator=(const tree&) = delete;
     /// Takes other's records and order; other is left empty.
-    tree(tree&& other) noexcept : order_(other.order_), root_(std::exchange(other.root_, nullptr)) {}
+    tree(tree&& other) noexcept : order_(other.order_) { take_records(other); }
     /// Takes other's records and order; this tree's own records are left
     /// linked to each other, in no tree.
     tree& operator=(tree&& other) noexcept {
         order_ = other.order_;
-        root_ = std::exchange(other.root_, nullptr);
+        take_records(other);
         return *this;
     }
 
@@ -161,6 +164,7 @@ public:
     static tree adopt(T* root, KeyOf key_of = KeyOf(), Compare less = Compare()) noexcept {
         tree t(key_of, less);
         t.root_ = root;
+        t.ends_from_links();
         if constexpr (Kept::kept) {
             core::Stack s;
             const Core c = t.with(s);
@@ -171,14 +175,27 @@ public:
         return t;
     }
     /// Gives the records up, for the C functions or adopt; the tree is empty.
-    T* release() noexcept { return static_cast<T*>(std::exchange(root_, nullptr)); }
+    T* release() noexcept {
+        forget_ends();
+        return static_cast<T*>(std::exchange(root_, nullptr));
+    }
     /// The root record, null when empty.
     T* root() const noexcept { return static_cast<T*>(root_); }
 
     /// No records.
     bool empty() const noexcept { return root_ == nullptr; }
+    /// The first record, kept by every change (O(1)); the tree must not be
+    /// empty.
+    T& front() noexcept { return *static_cast<T*>(end_[0]); }
+    /// As front, read-only.
+    const T& front() const noexcept { return *static_cast<const T*>(end_[0]); }
+    /// The last record (O(1)); the tree must not be empty.
+    T& back() noexcept { return *static_cast<T*>(end_[1]); }
+    /// As back, read-only.
+    const T& back() const noexcept { return *static_cast<const T*>(end_[1]); }
     /// The number of records: counted by a walk (O(n)), since cut and join
-    /// keep no counts, but read off the root (O(1)) with subtree_size.
+    /// keep no counts (a count kept in the tree would cost a walk of every
+    /// piece they make), but read off the root (O(1)) with subtree_size.
     size_type size() const noexcept {
         if constexpr (Kept::sized) {
             return root_ == nullptr ? 0 : Summary::of(root_);
@@ -195,10 +212,10 @@ public:
         if (core::check_balance(with(s), root_) != 1) return false;
         const T* prev = nullptr;
         for (const T& r : *this) {
-            if (prev != nullptr && order_.less(key(r), key(*prev))) return false;
+            if (prev != nullptr && !in_order(*prev, r)) return false;
             prev = &r;
         }
-        return true;
+        return prev == end_[1] && (root_ == nullptr || extreme_below(core::Side::Left) == end_[0]);
     }
 
     /// @name Insertion
@@ -207,20 +224,40 @@ public:
     /// steps.
     /// @{
 
-    /// After every record with an equal key, as std::multiset does.
+    /// After every record with an equal key, as std::multiset does (with
+    /// ties_by_address: among them by its address).
     iterator insert_equal(T& record) noexcept {
-        put_unrecorded<core::OnEqual::After>(record);
+        if constexpr (kTiesByAddress) {
+            put_unrecorded<core::OnEqual::After>(record, detail::placed_key<key_type>{key(record), &record});
+        } else {
+            put_unrecorded<core::OnEqual::After>(record, key(record));
+        }
         return iterator(this, &record);
     }
-    /// Next to a record with an equal key, wherever that is quickest.
-    iterator insert_beside(T& record) noexcept { return inserted<core::OnEqual::Beside>(record); }
+    /// Next to a record with an equal key, wherever that is quickest (with
+    /// ties_by_address: as insert_equal).
+    iterator insert_beside(T& record) noexcept {
+        if constexpr (kTiesByAddress) return insert_equal(record);
+        core::Stack s;
+        put<core::OnEqual::Beside>(s, record);
+        note_linked(record);
+        return iterator(this, &record);
+    }
     /// Only when no record has an equal key; else the one that has, and false.
     std::pair<iterator, bool> insert_unique(T& record) noexcept {
-        T* found = put_unrecorded<core::OnEqual::Found>(record);
+        T* found = put_unrecorded<core::OnEqual::Found>(record, key(record));
         return {iterator(this, found), found == &record};
     }
-    /// In place of the record with an equal key, which is returned (else null).
+    /// In place of the record with an equal key, which is returned (else
+    /// null).  With ties_by_address, which a record in another's place
+    /// would break, the equal record leaves and record goes in as by
+    /// insert_equal.
     T* insert_or_replace(T& record) noexcept {
+        if constexpr (kTiesByAddress) {
+            T* const displaced = insert_or_take(record);
+            if (displaced != nullptr) insert_equal(record);
+            return displaced;
+        }
         core::Stack s;
         T* displaced = nullptr;
         put<core::OnEqual::Replace>(s, record, [&](core::Node found) noexcept {
@@ -228,13 +265,26 @@ public:
             static_cast<AVL_LinkRecord&>(hook(record)) = static_cast<const AVL_LinkRecord&>(hook(*displaced));
             return static_cast<core::Node>(&record);
         });
+        spines_ = 0;
+        if (displaced == nullptr) {
+            note_linked(record);
+        } else {
+            for (core::Node& end : end_)
+                if (end == displaced) end = &record;
+        }
         return displaced;
     }
     /// The record with an equal key leaves the tree and is returned; without
     /// one, record goes in and null is returned.
     T* insert_or_take(T& record) noexcept {
         core::Stack s;
-        return put<core::OnEqual::Take>(s, record);
+        T* const taken = put<core::OnEqual::Take>(s, record);
+        if (taken == nullptr)
+            note_linked(record);
+        else if (taken == end_[0] || taken == end_[1])
+            ends_from_links();
+        spines_ = 0;
+        return taken;
     }
     /// @}
 
@@ -242,8 +292,8 @@ public:
     /// With no comparison: the caller keeps the order (check() tells).
     /// @{
 
-    /// After the last record: a descent along the spine, and amortised O(1)
-    /// rebalancing.
+    /// After the last record, along the spine kept toward it (see
+    /// pop_front): amortised O(1) in a run of changes at the ends.
     void push_back(T& record) noexcept { push(record, core::Side::Right); }
     /// Before the first record, as push_back.
     void push_front(T& record) noexcept { push(record, core::Side::Left); }
@@ -260,6 +310,10 @@ public:
         /// first (front_appender).
         void push(T& record) noexcept {
             core::link_at_end(tree_->with(stack_), spine_, toward_, fresh(record)());
+            tree_->end_[core::ix(toward_)] = &record;
+            if (tree_->end_[core::ix(core::opposite(toward_))] == nullptr)
+                tree_->end_[core::ix(core::opposite(toward_))] = &record;
+            tree_->spines_ = 0;
         }
 
     private:
@@ -281,6 +335,7 @@ public:
         pos.settle();
         const Core t = with(pos.stack_);
         core::link_at(t, core::make_place_beside(t, pos.top_, core::Side::Left), fresh(record)());
+        note_linked(record);
         return iterator(this, &record);
     }
     /// @}
@@ -293,7 +348,7 @@ public:
 
     /// As insert_equal(record), just before hint when the key belongs there.
     iterator insert_equal(const_iterator hint, T& record) noexcept {
-        if (!insert_at_hint(hint, record, false)) put_unrecorded<core::OnEqual::After>(record);
+        if (!insert_at_hint(hint, record, false)) insert_equal(record);
         return iterator(this, &record);
     }
     /// There only when the key lies strictly between hint's and the record
@@ -315,6 +370,7 @@ public:
     template <class It>
     void assign_sorted(It first, It last) noexcept {
         root_ = build(first, last).root;
+        ends_from_links();
     }
     /// A tree built as assign_sorted builds it.
     template <class It>
@@ -330,6 +386,7 @@ public:
         const core::Part built = build(first, last);
         core::Stack s;
         root_ = core::join_parts(Links(), s.base(), s.last(), core::measured(Links(), root_), built).root;
+        ends_from_links();
     }
     /// @}
 
@@ -345,7 +402,12 @@ public:
         if (&other == this) return;
         core::Stack s;
         const core::Node theirs = std::exchange(other.root_, nullptr);
-        core::merge(with(s), key_at(), theirs);
+        other.forget_ends();
+        if constexpr (kTiesByAddress)
+            core::merge(with(s), placed_key_at(), theirs);
+        else
+            core::merge(with(s), key_at(), theirs);
+        ends_from_links();
     }
     /// The records of other whose key this tree lacks join it; the others
     /// are returned, in order.
@@ -354,7 +416,10 @@ public:
         if (&other == this) return rest;
         core::Stack s;
         const core::Node theirs = std::exchange(other.root_, nullptr);
+        other.forget_ends();
         rest.root_ = core::merge_unique(with(s), key_at(), theirs);
+        ends_from_links();
+        rest.ends_from_links();
         return rest;
     }
     /// Keeps the records whose key other holds, and returns the others, in
@@ -381,7 +446,9 @@ public:
     template <class K>
     const_iterator find(const K& k) const noexcept { return const_cast<tree*>(this)->find(k); }
     /// The iterator at record, which must be in this tree, in O(1); its
-    /// path is found when it first steps.
+    /// path is found when it first steps: along the edge for an end record,
+    /// else by a descent on its key and, without ties_by_address, steps
+    /// along the records of an equal key to it.
     iterator iterator_to(T& record) noexcept { return iterator(this, &record); }
     /// As iterator_to, read-only.
     const_iterator iterator_to(const T& record) const noexcept {
@@ -417,13 +484,21 @@ public:
     /// tree, never freed by it.
     /// @{
 
-    /// Takes the record at it out; returns the iterator to the record after it.
+    /// Takes the record at it out; returns the iterator to the record after
+    /// it, read off its path before the record leaves.
     iterator erase(iterator it) noexcept {
         it.settle();
-        iterator next = it;
-        ++next;
-        core::take_at(with(it.stack_), it.top_);
-        return next.node() ? iterator(this, static_cast<T*>(next.node())) : end();
+        const Core t = with(it.stack_);
+        T* const next = static_cast<T*>(core::neighbour_at(t, it.top_, core::Side::Right));
+        take_at(t, it.top_);
+        return next ? iterator(this, next) : end();
+    }
+    /// Takes record, which is in this tree, out, and finds no record after
+    /// it: its path by edge for an end, else by one descent (O(log n) with
+    /// ties_by_address; else plus the steps along its key's run to it).
+    void unlink(T& record) noexcept {
+        core::Stack s;
+        take_at(with(s), path_to(s, &record));
     }
     /// Takes every record with key k out; returns how many there were.
     template <class K>
@@ -452,14 +527,17 @@ public:
         // neighbour there is one, this is the only one.
         const bool more = equal_key(core::inner_neighbour(t.links, e->Node, core::Side::Left), k) ||
                           equal_key(core::inner_neighbour(t.links, e->Node, core::Side::Right), k);
-        if constexpr (Kept::sized)
+        if constexpr (Kept::sized) {
+            leaving(t, e);
             core::take_found(t, e);
-        else
-            core::take_at(t, e);
+        } else {
+            take_at(t, e);
+        }
         return more ? 1 + cut(equal<K>{k}).size() : 1;
     }
     /// Takes the record at it out, then passes it to dispose; returns the
-    /// iterator to the record after it.
+    /// iterator to the record after it.  unlink(*it), then dispose, finds
+    /// no next record.
     template <class Disposer>
     iterator erase_and_dispose(iterator it, Disposer dispose) noexcept {
         T& r = *it;
@@ -483,6 +561,7 @@ public:
         } else {
             core::del_outside(t, detail::core_range(range), kill);
         }
+        ends_from_links();
     }
     /// Passes every record to dispose, each before its subtrees, and leaves
     /// the tree empty.
@@ -491,9 +570,30 @@ public:
         core::Stack s;
         core::del_subtree(with(s), s.base(), root_, [&](core::Node n) noexcept { dispose(static_cast<T*>(n)); });
         root_ = nullptr;
+        forget_ends();
     }
     /// Forgets every record (their links are left as they are).
-    void clear() noexcept { root_ = nullptr; }
+    void clear() noexcept {
+        root_ = nullptr;
+        forget_ends();
+    }
+    /// @}
+
+    /// @name The ends
+    /// Both end records are kept in the tree, so front(), back(), begin()
+    /// and rbegin() are one load.  The spine toward each end (the records
+    /// from the root to the end) is kept too, across pops and pushes at the
+    /// ends, and forgotten (a flag) by any other change that may move one
+    /// of its records, to be found again by one descent along the edge at
+    /// the next pop or push there; pops and pushes in a run at the ends
+    /// (a queue, a sliding window, a drain) are then amortised O(1), each
+    /// its rebalancing alone.
+    /// @{
+
+    /// Takes the first record out and returns it; null when empty.
+    T* pop_front() noexcept { return pop(core::Side::Left); }
+    /// Takes the last record out and returns it; null when empty.
+    T* pop_back() noexcept { return pop(core::Side::Right); }
     /// @}
 
     /// @name Ranges
@@ -515,6 +615,8 @@ public:
         } else {
             out.root_ = core::cut_range(t, detail::core_range(range), R::inside);
         }
+        ends_from_links();
+        out.ends_from_links();
         return out;
     }
     /// Joins other's records, which must all follow this tree's, in time
@@ -664,6 +766,8 @@ public:
         tree out(order_.key_of, order_.less);
         root_ = c.piece[0];
         out.root_ = c.piece[1];
+        ends_from_links();
+        out.ends_from_links();
         return out;
     }
     /// With subtree_size: takes the record at index i out and returns it
@@ -681,6 +785,7 @@ public:
             const size_type before = left_count(n);
             if (i == before) {
                 e->Direction = core::kPathEnd;
+                leaving(t, e);
                 return static_cast<T*>(core::take_found(t, e));
             }
             if (i < before) {
@@ -731,20 +836,23 @@ public:
     /// @}
 
     /// @name Iteration
-    /// Each begin descends to its first record (O(log n)); end() is a
-    /// position holding no record, and a step from it reaches the far end.
+    /// Each begin is at its end record, kept in the tree (O(1)); its first
+    /// step finds its path along the edge.  end() is a position holding no
+    /// record, and a step from it reaches the far end.
     /// @{
-    iterator begin() noexcept { return first<iterator>(); }  ///< The first record.
+    iterator begin() noexcept { return first<iterator, core::Side::Left>(); }  ///< The first record.
     iterator end() noexcept { return iterator(this); }       ///< Past the last record.
     /// The first record, read-only.
-    const_iterator begin() const noexcept { return const_cast<tree*>(this)->template first<const_iterator>(); }
+    const_iterator begin() const noexcept {
+        return const_cast<tree*>(this)->template first<const_iterator, core::Side::Left>();
+    }
     /// Past the last record, read-only.
     const_iterator end() const noexcept { return const_iterator(const_cast<tree*>(this)); }
-    reverse_iterator rbegin() noexcept { return first<reverse_iterator>(); }  ///< The last record.
+    reverse_iterator rbegin() noexcept { return first<reverse_iterator, core::Side::Right>(); }  ///< The last record.
     reverse_iterator rend() noexcept { return reverse_iterator(this); }       ///< Before the first record.
     /// The last record, read-only.
     const_reverse_iterator rbegin() const noexcept {
-        return const_cast<tree*>(this)->template first<const_reverse_iterator>();
+        return const_cast<tree*>(this)->template first<const_reverse_iterator, core::Side::Right>();
     }
     /// Before the first record, read-only.
     const_reverse_iterator rend() const noexcept { return const_reverse_iterator(const_cast<tree*>(this)); }
@@ -968,26 +1076,143 @@ private:
     T* put(core::Stack& s, T& record) noexcept {
         return put<policy>(s, record, [](core::Node found) noexcept { return found; });
     }
-    // An insertion whose path nobody reads afterwards records none.
-    template <core::OnEqual policy>
-    T* put_unrecorded(T& record) noexcept {
-        const auto& k = key(record);
-        return static_cast<T*>(core::insert_unrecorded<policy>(with_root(), &k, fresh(record)));
+    // An insertion whose path nobody reads afterwards records none; the
+    // words it leaves keep the ends.
+    template <core::OnEqual policy, class K>
+    T* put_unrecorded(T& record, const K& k) noexcept {
+        return static_cast<T*>(core::insert_unrecorded<policy>(
+            with_root(), &k, fresh(record),
+            [this, &record](std::uint64_t sides, std::uint64_t lean_sides) noexcept {
+                const core::LinkedAt at{sides, lean_sides};
+                for (const core::Side s : {core::Side::Left, core::Side::Right}) {
+                    if (at.at_end(s)) end_[core::ix(s)] = &record;
+                    if (at.touches_spine(s)) spines_ &= static_cast<unsigned char>(~spine_bit(s));
+                }
+            }));
     }
-    template <core::OnEqual policy>
-    iterator inserted(T& record) noexcept {
-        core::Stack s;
-        put<policy>(s, record);
-        return iterator(this, &record);
-    }
-    // Records into s the path to a record of this tree: a descent to its
-    // key's run, then steps along the run to the record itself.
+    // Records into s the path to a record of this tree: along the edge to
+    // an end record; else a descent to its key's run, then steps along the
+    // run to the record itself, or with ties_by_address a descent to the
+    // record itself.
     core::Entry* path_to(core::Stack& s, const T* record) noexcept {
         const Core t = with(s);
-        const auto& k = key(*record);
-        core::Entry* e = core::make_equal(t, &k, core::kGoLeft);
-        while (e->Node != nullptr && e->Node != record) e = core::walk_inorder(t, e, core::Side::Right);
-        return e;
+        if (record == end_[0]) return core::make_extreme(t, core::Side::Left);
+        if (record == end_[1]) return core::make_extreme(t, core::Side::Right);
+        if constexpr (kTiesByAddress) {
+            const detail::placed_key<key_type> placed{key(*record), record};
+            return core::make_equal(t, &placed, core::kGoLeft);
+        } else {
+            const auto& k = key(*record);
+            core::Entry* e = core::make_equal(t, &k, core::kGoLeft);
+            while (e->Node != nullptr && e->Node != record) e = core::walk_inorder(t, e, core::Side::Right);
+            return e;
+        }
+    }
+
+    // ---- the ends ----
+    static constexpr unsigned char spine_bit(core::Side s) noexcept { return static_cast<unsigned char>(1u << core::ix(s)); }
+    core::Node extreme_below(core::Side s) const noexcept { return core::extreme_below(Links(), root_, s); }
+    // After a change that may have moved any record: both ends found again
+    // along the edges, both spines forgotten.
+    void ends_from_links() noexcept {
+        spines_ = 0;
+        end_[0] = root_ ? extreme_below(core::Side::Left) : nullptr;
+        end_[1] = root_ ? extreme_below(core::Side::Right) : nullptr;
+    }
+    void forget_ends() noexcept {
+        spines_ = 0;
+        end_[0] = end_[1] = nullptr;
+    }
+    void take_records(tree& other) noexcept {
+        root_ = std::exchange(other.root_, nullptr);
+        end_[0] = other.end_[0];
+        end_[1] = other.end_[1];
+        spines_ = 0;
+        other.forget_ends();
+    }
+    // After record was linked at a recorded place: a record linked before
+    // the first is the old first's left child, which no rotation of the
+    // growth moves (it is a leaf below a record without a right child, or
+    // with a leaf there), and so after the last.
+    void note_linked(T& record) noexcept {
+        spines_ = 0;
+        if (end_[0] == nullptr) {
+            end_[0] = end_[1] = &record;
+            return;
+        }
+        if (Links().child(end_[0], core::Side::Left) == &record) end_[0] = &record;
+        if (Links().child(end_[1], core::Side::Right) == &record) end_[1] = &record;
+    }
+    // Before the record at e leaves: an end record's neighbour, read off
+    // its path (its inner child, a leaf, else the record above), becomes
+    // the end.
+    void leaving(const Core& t, const core::Entry* e) noexcept {
+        spines_ = 0;
+        for (const core::Side s : {core::Side::Left, core::Side::Right})
+            if (e->Node == end_[core::ix(s)]) end_[core::ix(s)] = core::neighbour_at(t, e, core::opposite(s));
+    }
+    void take_at(const Core& t, core::Entry* e) noexcept {
+        if (e->Node == nullptr) return;
+        leaving(t, e);
+        core::take_at(t, e);
+    }
+    // A spine kept across pops and pushes at one end, on a stack of its own.
+    struct kept_spine {
+        core::Stack stack;
+        core::EndSpine spine{};
+    };
+    // The kept spine toward s, found again when forgotten.
+    core::EndSpine& spine_toward(core::Side s, const Core& t) noexcept {
+        kept_spine& k = kept_[core::ix(s)];
+        if ((spines_ & spine_bit(s)) == 0) {
+            k.spine = core::reopen_end(t, s);
+            spines_ |= spine_bit(s);
+        }
+        return k.spine;
+    }
+    // A change at end s moved records below the root on that side only,
+    // and the root's balance: the other spine stays right with its root's
+    // leaning bit, unless the root itself moved.
+    void after_end_change(core::Side s, core::Node old_root) noexcept {
+        const core::Side other = core::opposite(s);
+        if (root_ != old_root || root_ == nullptr) {
+            spines_ &= spine_bit(s);
+            return;
+        }
+        std::uint64_t& leaning = kept_[core::ix(other)].spine.leaning;
+        leaning = (leaning & ~std::uint64_t{1}) | static_cast<std::uint64_t>(Links().balance(root_) != 0);
+    }
+    T* pop(core::Side s) noexcept {
+        const Core t = with(kept_[core::ix(s)].stack);
+        core::EndSpine& spine = spine_toward(s, t);
+        const core::Node old_root = root_;
+        const core::Node taken = core::unlink_at_end(t, spine, s);
+        if (taken == nullptr) return nullptr;
+        if (spine.top == nullptr) {  // given up on a damaged depth
+            ends_from_links();
+            return static_cast<T*>(taken);
+        }
+        end_[core::ix(s)] = spine.top->Node;
+        if (root_ == nullptr) end_[core::ix(core::opposite(s))] = nullptr;
+        after_end_change(s, old_root);
+        return static_cast<T*>(taken);
+    }
+    void push(T& record, core::Side s) noexcept {
+        const Core t = with(kept_[core::ix(s)].stack);
+        core::EndSpine& spine = spine_toward(s, t);
+        const core::Node old_root = root_;
+        core::link_at_end(t, spine, s, fresh(record)());
+        end_[core::ix(s)] = &record;
+        if (old_root == nullptr) end_[core::ix(core::opposite(s))] = &record;
+        after_end_change(s, old_root);
+    }
+    // Whether record a may come before record b: by key, and with
+    // ties_by_address by address among equal keys.
+    bool in_order(const T& a, const T& b) const noexcept {
+        if (order_.less(key(b), key(a))) return false;
+        if constexpr (kTiesByAddress)
+            return order_.less(key(a), key(b)) || std::less<const T*>()(&a, &b);
+        return true;
     }
     // The first record after the gap before (ties Right) or after (ties
     // Left) the records equal to k.
@@ -1006,10 +1231,11 @@ private:
     auto key_at() const noexcept {
         return [this](core::Node n) noexcept -> decltype(auto) { return key(*static_cast<const T*>(n)); };
     }
-    void push(T& record, core::Side toward) noexcept {
-        core::Stack s;
-        const Core t = with(s);
-        core::link_at(t, core::make_end_place(t, toward), fresh(record)());
+    // With ties_by_address: a record's key and address, its own place.
+    auto placed_key_at() const noexcept {
+        return [this](core::Node n) noexcept {
+            return detail::placed_key<key_type>{key(*static_cast<const T*>(n)), n};
+        };
     }
     // Links record just before hint if its key fits between hint's record
     // and the one before it (strictly, for unique keys).
@@ -1026,6 +1252,7 @@ private:
         const core::Node prev = core::neighbour_of_place(t, place, core::Side::Left);
         if (prev != nullptr && !in_order(key(*static_cast<const T*>(prev)), k)) return false;
         core::link_at(t, place, fresh(record)());
+        note_linked(record);
         return true;
     }
     template <class It>
@@ -1052,26 +1279,40 @@ private:
     tree filter(const tree& other, bool keep_found) noexcept {
         tree gone(order_.key_of, order_.less);
         if (&other == this) {
-            if (!keep_found) gone.root_ = std::exchange(root_, nullptr);
+            if (!keep_found) gone.take_records(*this);
             return gone;
         }
         core::Stack s;
         gone.root_ = core::filter(with(s), key_at(), other.root_, keep_found);
+        ends_from_links();
+        gone.ends_from_links();
         return gone;
     }
-    template <class It>
+    // The iterator at the end record that It starts from, toward Left for
+    // a reverse one.
+    template <class It, core::Side from>
     It first() noexcept {
-        It it(this);
-        ++it;
-        return it;
+        const core::Node at = end_[core::ix(from)];
+        return at ? It(this, static_cast<T*>(at)) : It(this);
     }
     void concat(tree& other, core::Side toward) noexcept {
         core::Stack s;
+        const core::Node far = other.end_[core::ix(toward)];
         core::concat(with(s), std::exchange(other.root_, nullptr), toward);
+        spines_ = 0;
+        if (far != nullptr) {
+            if (end_[0] == nullptr) end_[core::ix(core::opposite(toward))] = other.end_[core::ix(core::opposite(toward))];
+            end_[core::ix(toward)] = far;
+        }
+        other.forget_ends();
     }
 
     Order order_{};
     core::Node root_ = nullptr;
+    // The first (Left) and last records, null when empty.
+    core::Node end_[2] = {nullptr, nullptr};
+    kept_spine kept_[2];
+    unsigned char spines_ = 0;  // spine_bit(s): kept_[s]'s spine is the tree's
 };
 
 /// @}

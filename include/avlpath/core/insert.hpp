@@ -130,6 +130,22 @@ inline int top_bit(std::uint64_t w) noexcept {
 #endif
 }
 
+// What the words of an unrecorded insertion say of a tree's ends.  The
+// record went to the end on side s when every side it took was s.  The
+// records whose links or balances the insertion changed are the leaning
+// record (or the root, when none leaned) and those below it on the path;
+// the spine of end s holds none of them when the path left that spine
+// above the leaning record.
+struct LinkedAt {
+    std::uint64_t sides, lean_sides;
+    // Every bit below the leading 1 of word w is the bit of side s.
+    static bool all_toward(std::uint64_t w, Side s) noexcept {
+        return s == Side::Left ? (w & (w - 1)) == 0 : (w & (w + 1)) == 0;
+    }
+    bool at_end(Side s) const noexcept { return all_toward(sides, s); }
+    bool touches_spine(Side s) const noexcept { return lean_sides == 0 || all_toward(lean_sides, s); }
+};
+
 // With an invertible summary: the depth records the sides lead along from
 // the root gain record (or lose it), top-down.
 template <bool gain, class LP>
@@ -182,8 +198,14 @@ void refresh_by_sides(const LP L, Node root, Node record, std::uint64_t sides, i
 // branches.  Policies After and Found; a shape deeper than any tree inserts
 // nothing.  Summaries are recomputed before the rotation, which then only
 // moves records within a subtree of the same records.
-template <OnEqual policy, class T, class K, class Make>
-Node insert_unrecorded(const T& t, const K& key, Make&& make) noexcept {
+// Once a record is linked, linked(sides, lean_sides) is told the two words
+// (LinkedAt reads them), for a caller that keeps its ends; the default
+// does nothing.
+struct NotTold {
+    void operator()(std::uint64_t, std::uint64_t) const noexcept {}
+};
+template <OnEqual policy, class T, class K, class Make, class Linked = NotTold>
+Node insert_unrecorded(const T& t, const K& key, Make&& make, Linked&& linked = {}) noexcept {
     static_assert(policy == OnEqual::After || policy == OnEqual::Found);
     static_assert(kHandleDepth < 64, "one bit per level of the sides word, and the mark above them");
     const auto L = t.links;
@@ -243,8 +265,10 @@ Node insert_unrecorded(const T& t, const K& key, Make&& make) noexcept {
     if (parent == nullptr) {
         if constexpr (decltype(L)::summarised) L.refresh(record);
         *t.root = record;
+        linked(sides, lean_sides);
         return record;
     }
+    linked(sides, lean_sides);
     const int depth = top_bit(sides);
     L.set_child(parent, static_cast<Side>(sides & 1), record);
     // Below the leaning record, or from the root when nothing leaned, every
