@@ -32,6 +32,8 @@ struct KeyOf {
     int operator()(const Item& r) const noexcept { return r.key; }
 };
 using Tree = avlpath::tree<Item, &Item::hook, KeyOf>;
+// Equal keys in address order, so a record's path is one descent.
+using AddressTree = avlpath::tree<Item, &Item::hook, KeyOf, avlpath::ties_by_address<>>;
 using Seq = std::vector<Item*>;
 using avlpath::walk_order;
 
@@ -101,10 +103,10 @@ Seq order_of(Item* root, Visit when, bool backward) {
     return out;
 }
 
-template <walk_order W>
+template <walk_order W, class Tree>
 Seq walked(Tree& t, std::size_t limit) {
     Seq out;
-    for (Item& r : t.walk<W>()) {
+    for (Item& r : t.template walk<W>()) {
         if (out.size() > limit) break;
         out.push_back(&r);
     }
@@ -113,19 +115,20 @@ Seq walked(Tree& t, std::size_t limit) {
 
 // One walk of order W against the links; two iterators of it, one a copy
 // made halfway, then go on in turns and must see the same records.
-template <walk_order W>
+template <walk_order W, class Tree>
 std::string check_walk(Tree& t, Visit when, bool backward, const char* name) {
     const Seq want = order_of(t.root(), when, backward);
     if (walked<W>(t, want.size()) != want) return std::string(name) + ": not the order the links give";
-    auto it = t.walk<W>().begin();
+    auto it = t.template walk<W>().begin();
     std::advance(it, static_cast<std::ptrdiff_t>(want.size() / 2));
     auto copy = it;
     for (std::size_t k = want.size() / 2; k < want.size(); ++k, ++it, copy++)
         if (&*it != want[k] || &*copy != want[k]) return std::string(name) + ": a copied walk went astray";
-    if (it != t.walk<W>().end() || copy != t.walk<W>().end()) return std::string(name) + ": does not end";
+    if (it != t.template walk<W>().end() || copy != t.template walk<W>().end()) return std::string(name) + ": does not end";
     return {};
 }
 
+template <class Tree>
 std::string check_walks(Tree& t) {
     const std::string problems[] = {
         check_walk<walk_order::inorder>(t, Visit::In, false, "inorder"),
@@ -205,7 +208,13 @@ struct Config {
 
 // A tree and its model, the records of the tree in order; a C handle on the
 // same records for the steps that pass the tree to the C functions and back.
+// With ties_by_address the records of a key lie in address order, which
+// insertions keep and the C functions do not: their insertions are left
+// out there.
+template <class Tree>
 class ModelTree {
+    static constexpr bool by_address = std::is_same_v<Tree, AddressTree>;
+
 public:
     explicit ModelTree(const Config& c)
         : items_(static_cast<std::size_t>(c.records)), linked_(items_.size(), false), keys_(c.keys), rng_(c.seed) {
@@ -222,7 +231,8 @@ public:
     std::string step() {
         if (c_ == nullptr) return "no C handle";
         if (model_.size() < items_.size() / 2 && rng_() % 2 == 0) return fill_step();
-        const unsigned pick = rng_() % 20;
+        const unsigned pick = rng_() % 23;
+        if (pick >= 20) return ends_step();
         if (pick < 7) return insert_step();
         if (pick < 10) return erase_step();
         if (pick < 12) return erase_range_step();
@@ -251,6 +261,13 @@ private:
     std::size_t upper(int k) const { return bound(k, true); }
     std::size_t bound(int k, bool past) const {
         const auto before = [=](const Item* r) { return past ? r->key <= k : r->key < k; };
+        return static_cast<std::size_t>(std::partition_point(model_.begin(), model_.end(), before) - model_.begin());
+    }
+    // Where insert_equal puts r: after its key's records, or with
+    // ties_by_address among them by address.
+    std::size_t place(const Item* r) const {
+        if (!by_address) return upper(r->key);
+        const auto before = [=](const Item* o) { return o->key < r->key || (o->key == r->key && o < r); };
         return static_cast<std::size_t>(std::partition_point(model_.begin(), model_.end(), before) - model_.begin());
     }
     // Collects the records disposed of, and poisons them.
@@ -285,7 +302,7 @@ private:
 
     // An iterator at want[i] (end for i == size), made from a random start:
     // begin or end and steps, or a search and steps along the run of the key.
-    Tree::iterator iterator_at(Tree& t, const Seq& want, std::size_t i, std::string& problem) {
+    typename Tree::iterator iterator_at(Tree& t, const Seq& want, std::size_t i, std::string& problem) {
         const std::size_t n = want.size();
         const auto d = [](std::size_t a, std::size_t b) {
             return static_cast<std::ptrdiff_t>(a) - static_cast<std::ptrdiff_t>(b);
@@ -293,7 +310,7 @@ private:
         const unsigned how = i == n ? rng_() % 2 : rng_() % 4;
         if (how == 0) return std::next(t.begin(), d(i, 0));
         if (how == 1) return std::prev(t.end(), d(n, i));
-        Tree::iterator it = how == 2 ? t.lower_bound(want[i]->key) : t.find(want[i]->key);
+        typename Tree::iterator it = how == 2 ? t.lower_bound(want[i]->key) : t.find(want[i]->key);
         const std::size_t at = it == t.end() ? n : position(want, &*it);
         if (at == n || want[at]->key != want[i]->key) {
             problem =
@@ -305,7 +322,7 @@ private:
 
     // it is at want[i] (end for i == size), and copies of it step to both
     // neighbours.
-    std::string check_at(const std::string& done, Tree& t, const Seq& want, Tree::iterator it, std::size_t i) const {
+    std::string check_at(const std::string& done, Tree& t, const Seq& want, typename Tree::iterator it, std::size_t i) const {
         const std::size_t n = want.size();
         if (i == n) {
             if (it != t.end()) return done + ": not the end";
@@ -313,7 +330,7 @@ private:
             return {};
         }
         if (it == t.end() || &*it != want[i]) return done + ": not at the model's record";
-        Tree::iterator next = it, prev = it;
+        typename Tree::iterator next = it, prev = it;
         ++next;
         if (i + 1 == n ? next != t.end() : (next == t.end() || &*next != want[i + 1]))
             return done + ": steps forward to another record";
@@ -332,6 +349,10 @@ private:
         if (t.height() != v.height)
             return done + ": height " + std::to_string(t.height()) + ", not " + std::to_string(v.height);
         if (!t.check()) return done + ": check() fails a sound tree";
+        if (!want.empty() && (&t.front() != want.front() || &t.back() != want.back()))
+            return done + ": front() or back() is not the model's end";
+        if (!want.empty() && (&*t.begin() != want.front() || &*t.rbegin() != want.back()))
+            return done + ": begin() or rbegin() is not at the model's end";
         if (std::string p = check_iteration(t, want); !p.empty()) return done + ": " + p;
         if (std::string p = check_walks(t); !p.empty()) return done + ": " + p;
         return {};
@@ -360,12 +381,12 @@ private:
         // the first record of the iterator's direction; size is the end.
         std::string problem;
         std::size_t at[3] = {rng_() % (n + 1), rng_() % (n + 1), 0};
-        Tree::iterator its[3] = {iterator_at(t, want, at[0], problem), iterator_at(t, want, at[1], problem), {}};
+        typename Tree::iterator its[3] = {iterator_at(t, want, at[0], problem), iterator_at(t, want, at[1], problem), {}};
         if (!problem.empty()) return problem;
         its[2] = its[0];
         at[2] = at[0];
         std::size_t rat = rng_() % (n + 1);
-        Tree::reverse_iterator rit = std::next(t.rbegin(), static_cast<std::ptrdiff_t>(rat));
+        typename Tree::reverse_iterator rit = std::next(t.rbegin(), static_cast<std::ptrdiff_t>(rat));
         const Seq reversed(want.rbegin(), want.rend());
         for (int k = 0; k < 12; ++k) {
             const bool forth = rng_() % 2 == 0, post = rng_() % 2 == 0;
@@ -401,14 +422,17 @@ private:
         const bool present = lo != hi;
         switch (rng_() % 4) {
             case 0: {
-                const Tree::iterator it = tree_.insert_equal(*r);
-                add(hi, r);
-                return check_all("insert_equal", it, hi);
+                const std::size_t at = place(r);
+                const typename Tree::iterator it = tree_.insert_equal(*r);
+                add(at, r);
+                return check_all("insert_equal", it, at);
             }
             case 1: {
-                const Tree::iterator it = tree_.insert_beside(*r);
+                const std::size_t want = place(r);
+                const typename Tree::iterator it = tree_.insert_beside(*r);
                 const std::size_t at = position(validate(tree_.root()).inorder, r);
                 if (at < lo || at > hi) return "insert_beside: not next to a record of its key";
+                if (by_address && at != want) return "insert_beside: not in address order";
                 add(at, r);
                 return check_all("insert_beside", it, at);
             }
@@ -438,7 +462,7 @@ private:
                 const std::size_t at = position(model_, old);
                 if (at < lo || at >= hi) return done + ": gave back no record of the key";
                 remove(at);
-                if (replace) add(at, r);
+                if (replace) add(by_address ? place(r) : at, r);
                 return check(done);
             }
         }
@@ -446,12 +470,12 @@ private:
     // Many records at once, after the records of their keys: through
     // insert_equal, or through the C functions on the released tree.
     std::string fill_step() {
-        const bool c = rng_() % 3 == 0;
+        const bool c = !by_address && rng_() % 3 == 0;
         if (c) c_->Root = tree_.release();
         for (std::size_t n = 1 + rng_() % (items_.size() / 4); n > 0; --n) {
             Item* const r = random_free();
             if (r == nullptr) break;
-            const std::size_t at = upper(r->key);
+            const std::size_t at = place(r);
             if (c) {
                 unlink(r);
                 if (AVL_InsertStabil(c_, &r->key, r) != r) return "AVL_InsertStabil: not the record";
@@ -465,7 +489,7 @@ private:
     }
 
     // The tree, then an iterator an operation returned, at model_[i].
-    std::string check_all(const std::string& done, Tree::iterator it, std::size_t i) {
+    std::string check_all(const std::string& done, typename Tree::iterator it, std::size_t i) {
         if (std::string p = check(done); !p.empty()) return p;
         return check_at(done + ", the iterator returned", tree_, model_, it, i);
     }
@@ -482,12 +506,12 @@ private:
             return check("erase(key)");
         }
         std::string problem;
-        const Tree::iterator it = iterator_at(tree_, model_, i, problem);
+        const typename Tree::iterator it = iterator_at(tree_, model_, i, problem);
         if (!problem.empty()) return problem;
         Item* const doomed = model_[i];
         Seq disposed;
         const bool dispose = rng_() % 2 == 0;
-        const Tree::iterator next = dispose ? tree_.erase_and_dispose(it, disposer(disposed)) : tree_.erase(it);
+        const typename Tree::iterator next = dispose ? tree_.erase_and_dispose(it, disposer(disposed)) : tree_.erase(it);
         if (dispose && disposed != Seq{doomed}) return "erase_and_dispose(iterator): disposed of other records";
         remove(i);
         return check_all(dispose ? "erase_and_dispose(iterator)" : "erase(iterator)", next, i);
@@ -577,8 +601,8 @@ private:
             const auto [first, last] = t.equal_range(k);
             if (std::string p = check_at(done + ", equal_range", t, model_, first, lo); !p.empty()) return p;
             if (std::string p = check_at(done + ", equal_range", t, model_, last, hi); !p.empty()) return p;
-            const Tree::iterator found = t.find(k);
-            const Tree::const_iterator cfound = ct.find(k);
+            const typename Tree::iterator found = t.find(k);
+            const typename Tree::const_iterator cfound = ct.find(k);
             if (found != cfound) return done + ": find and const find disagree";
             if (lo == hi) {
                 if (found != t.end()) return done + ": find found an absent key";
@@ -601,7 +625,7 @@ private:
         if (std::string p = check_c_walks(c_, model_.size()); !p.empty()) return p;
         std::string done;
         Item* const r = random_free();
-        switch (r == nullptr ? 2 + rng_() % 2 : rng_() % 4) {
+        switch (r == nullptr || by_address ? 2 + rng_() % 2 : rng_() % 4) {
             case 0:
             case 1: {
                 unlink(r);
@@ -626,6 +650,59 @@ private:
         tree_ = Tree::adopt(static_cast<Item*>(AVL_GetTree(c_)));
         if (c_errors != 0) return done + ": the C functions reported an error";
         return check("release, " + done + ", adopt");
+    }
+
+    // A run of changes at the ends, as a queue, a window or a drain makes
+    // them, each checked: pops, pushes beyond an end, a record taken out
+    // by unlink or by erase(iterator_to(r)).
+    std::string ends_step() {
+        for (int n = 1 + static_cast<int>(rng_() % 8); n > 0; --n) {
+            const unsigned pick = rng_() % 6;
+            std::string done;
+            if (pick < 2) {
+                const bool front = pick == 0;
+                done = front ? "pop_front" : "pop_back";
+                Item* const taken = front ? tree_.pop_front() : tree_.pop_back();
+                if (model_.empty() ? taken != nullptr : taken != (front ? model_.front() : model_.back()))
+                    return done + ": another record";
+                if (taken != nullptr) remove(front ? 0 : model_.size() - 1);
+            } else if (pick < 4) {
+                const bool back = pick == 2;
+                done = back ? "push_back" : "push_front";
+                Item* const r = random_free();
+                if (r == nullptr) continue;
+                // Beyond the end, or equal to it where the order allows.
+                if (!model_.empty()) {
+                    const Item* end = back ? model_.back() : model_.front();
+                    const bool equal = rng_() % 2 == 0 && (!by_address || (back ? end < r : r < end));
+                    r->key = end->key + (equal ? 0 : back ? 1 : -1);
+                }
+                if (back) {
+                    tree_.push_back(*r);
+                    add(model_.size(), r);
+                } else {
+                    tree_.push_front(*r);
+                    add(0, r);
+                }
+            } else {
+                if (model_.empty()) continue;
+                const std::size_t i = rng_() % model_.size();
+                Item* const r = model_[i];
+                if (pick == 4) {
+                    done = "unlink";
+                    tree_.unlink(*r);
+                } else {
+                    done = "erase(iterator_to(r))";
+                    const typename Tree::iterator next = tree_.erase(tree_.iterator_to(*r));
+                    remove(i);
+                    if (std::string p = check_all(done, next, i); !p.empty()) return p;
+                    continue;
+                }
+                remove(i);
+            }
+            if (std::string p = check(done); !p.empty()) return p;
+        }
+        return {};
     }
 
     std::string move_step() {
@@ -848,7 +925,8 @@ TEST(TreeCxx, IteratorsStepFromWhatPostfixInsertionAndEraseReturn) {
     EXPECT_TRUE(t.check());
 }
 
-TEST(TreeCxxModel, RandomOperationsAgreeWithTheModel) {
+template <class Tree>
+void random_operations_agree_with_the_model() {
     const Config configs[] = {
         {1, 40, 6, 3000},         // a few keys, many records of each
         {2, 300, 40, 2000},       // runs of a few records
@@ -856,7 +934,7 @@ TEST(TreeCxxModel, RandomOperationsAgreeWithTheModel) {
         {4, 3000, 500, 300},      // a deeper tree
     };
     for (const Config& c : configs) {
-        ModelTree m(c);
+        ModelTree<Tree> m(c);
         std::size_t largest = 0;
         for (int i = 0; i < c.steps; ++i) {
             const std::string problem = m.step();
@@ -865,6 +943,11 @@ TEST(TreeCxxModel, RandomOperationsAgreeWithTheModel) {
         }
         EXPECT_GT(largest, static_cast<std::size_t>(c.records) / 3) << "seed " << c.seed << ": the tree stayed small";
     }
+}
+
+TEST(TreeCxxModel, RandomOperationsAgreeWithTheModel) { random_operations_agree_with_the_model<Tree>(); }
+TEST(TreeCxxModel, RandomOperationsAgreeWithTheModelWithTiesByAddress) {
+    random_operations_agree_with_the_model<AddressTree>();
 }
 
 }  // namespace
