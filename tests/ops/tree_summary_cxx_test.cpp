@@ -135,7 +135,7 @@ public:
 
     void run(int steps) {
         for (int step = 0; step < steps && !::testing::Test::HasFailure(); ++step) {
-            const unsigned op = pick(17);
+            const unsigned op = pick(20);
             change(op);
             check_tree(t_, members_, op);
             query();
@@ -177,6 +177,10 @@ private:
         const std::string problem = validate<S>(t.root(), inorder);
         ASSERT_EQ(problem, "") << "after operation " << op;
         ASSERT_TRUE(same_records(inorder, Seq(want.begin(), want.end()))) << "after operation " << op;
+        if (!inorder.empty()) {
+            ASSERT_EQ(&t.front(), inorder.front()) << "after operation " << op;
+            ASSERT_EQ(&t.back(), inorder.back()) << "after operation " << op;
+        }
         if (&t == &t_) model_ = inorder;
     }
     // A piece cut out must hold exactly the records given and be sound.
@@ -261,6 +265,30 @@ private:
                     r->high = r->key + 2;
                     t_.push_back(*r);
                     members_.insert(r);
+                }
+                break;
+            case 17:  // a run of pops at the ends along the kept spines
+                for (unsigned n = pick(6); n > 0 && !model_.empty(); --n) {
+                    const bool front = pick(2) == 0;
+                    Item* const want = front ? model_.front() : model_.back();
+                    ASSERT_EQ(front ? t_.pop_front() : t_.pop_back(), want) << (front ? "pop_front" : "pop_back");
+                    members_.erase(want);
+                    check_tree(t_, members_, op);
+                }
+                break;
+            case 18:
+                if (r) {
+                    if (!model_.empty()) r->key = std::min(r->key, model_.front()->key);
+                    r->high = r->key + 2;
+                    t_.push_front(*r);
+                    members_.insert(r);
+                }
+                break;
+            case 19:
+                if (!model_.empty()) {
+                    Item* victim = model_[pick(static_cast<unsigned>(model_.size()))];
+                    t_.unlink(*victim);
+                    members_.erase(victim);
                 }
                 break;
             case 11:
