@@ -114,6 +114,7 @@ private:
         validate<S>(t.root(), 0, got);
         for (std::size_t i = 1; i < got.size(); ++i) fuzz::check(got[i - 1]->key <= got[i]->key, "records out of order");
         fuzz::check(std::set<Item*>(got.begin(), got.end()) == want && got.size() == want.size(), "not the model's records");
+        fuzz::check(got.empty() || (&t.front() == got.front() && &t.back() == got.back()), "front() or back() is stale");
         if (&t == &t_) model_ = got;
     }
     void check_piece(const Tree& t, const Seq& want) { check_tree(t, std::set<Item*>(want.begin(), want.end())); }
@@ -122,7 +123,7 @@ private:
         const int lo = key_of_byte(a), hi = key_of_byte(b);
         const unsigned kind = b % 10;
         Item* r = spare(a, b);
-        switch (op % 19) {
+        switch (op % 22) {
             case 0:
                 if (r) t_.insert_equal(*r), members_.insert(r);
                 break;
@@ -286,6 +287,40 @@ private:
                 break;
             case 17:
                 set_operation(a, b);
+                break;
+            case 19:  // pops at the ends, along the kept spines
+                for (unsigned n = 1 + a % 4u; n > 0; --n) {
+                    const bool front = (b >> n) % 2 == 0;
+                    Item* const want = model_.empty() ? nullptr : front ? model_.front() : model_.back();
+                    fuzz::check((front ? t_.pop_front() : t_.pop_back()) == want, "a pop took another record");
+                    if (want != nullptr) {
+                        members_.erase(want);
+                        model_.erase(front ? model_.begin() : model_.end() - 1);
+                    }
+                }
+                break;
+            case 20:  // beyond an end
+                if (r) {
+                    const bool back = b % 2 == 0;
+                    if (!model_.empty())
+                        r->key = back ? std::max(r->key, model_.back()->key) : std::min(r->key, model_.front()->key);
+                    r->high = r->key + 1;
+                    if (back)
+                        t_.push_back(*r);
+                    else
+                        t_.push_front(*r);
+                    members_.insert(r);
+                }
+                break;
+            case 21:
+                if (!model_.empty()) {
+                    Item* const victim = model_[(a * 31u + b) % model_.size()];
+                    if (b % 2 == 0)
+                        t_.unlink(*victim);
+                    else
+                        t_.erase(t_.iterator_to(*victim));
+                    members_.erase(victim);
+                }
                 break;
             default: {  // built from records in order: the tree's own again, or new ones after its last
                 if (a % 2 == 0) {

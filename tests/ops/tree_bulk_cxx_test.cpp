@@ -107,6 +107,8 @@ template <class Tr>
         };
         return ::testing::AssertionFailure() << "records [" << keys(seen) << "], model [" << keys(model) << "]";
     }
+    if (!model.empty() && (&t.front() != model.front() || &t.back() != model.back()))
+        return ::testing::AssertionFailure() << "front() or back() is not the model's end";
     return ::testing::AssertionSuccess();
 }
 
