@@ -451,6 +451,7 @@ int main(int argc, char** argv) {
     bench::register_bulk_rows();
     bench::register_summary_rows();
     bench::register_vs_plain_rows();
+    bench::register_ends_rows();
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     benchmark::RunSpecifiedBenchmarks();

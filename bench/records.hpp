@@ -231,5 +231,7 @@ void register_bulk_rows();
 void register_summary_rows();
 // The sized tree's updates paired with the plain tree's, vs_plain.cpp.
 void register_vs_plain_rows();
+// The queue patterns at the ends of ends.cpp.
+void register_ends_rows();
 
 }  // namespace bench
