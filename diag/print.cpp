@@ -12,6 +12,7 @@
 #include "avlpath/core/position.hpp"
 #include "avlpath/list.h"
 #include "core/c_tree.hpp"
+#include "core/own_position.hpp"
 #include "platform/runtime.hpp"
 
 namespace avl {
@@ -75,7 +76,7 @@ void draw(const AVL_Handle* h, const Entry* p, const Marker& m, Text& out) noexc
 }
 
 char* get_string(AVL_Handle* h, AVL_StackEntry* p, char* buffer) noexcept {
-    if (h->Root == nullptr) return nullptr;
+    if (!own_position(h, p, FuncCode::GetString) || h->Root == nullptr) return nullptr;
     const std::size_t k = static_cast<std::size_t>(p - h->Stack);
     const Marker m(Links(h), p->Node);
     // A caller's buffer holds the drawing with a 4-character marker (a longer
@@ -103,9 +104,10 @@ void tree_write(AVL_Handle* h, void* user, AVL_WalkFunc walk, AVL_TextFunc text,
     char buffer[kTreeText];
     std::uint32_t n = 0;
     // A null position comes from a walk that reported a damaged path: the
-    // listing ends there too.
+    // listing ends there too, as it does, reported, at a position the walk
+    // took from outside the stack.
     for (Entry* p = start ? make_neighbour(tree, start, Side::Left, false) : walk(h, nullptr);
-         p != nullptr && p->Node != nullptr; p = walk(h, p), ++n) {
+         p != nullptr && own_position(h, p, FuncCode::TreeWrite) && p->Node != nullptr; p = walk(h, p), ++n) {
         if (stop != nullptr && before_stop(p->Node) > 0) break;  // p's record lies before the stop key
         Text drawing(prefix, sizeof prefix);
         draw(h, p, Marker(tree.links, p->Node), drawing);

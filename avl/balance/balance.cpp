@@ -1,9 +1,11 @@
 // The balancing core's internal C functions: rotations, the repair of any height
 // difference, the retrace and unlinking, on the handle's links and stack.
 #include "balance/balance.hpp"
+#include "core/own_position.hpp"
 
 namespace {
 
+using avl::FuncCode;
 using avl::Links;
 using avl::Side;
 
@@ -15,6 +17,9 @@ std::int16_t rotate_named(AVL_Handle* tree, Side heavy, void** root, void** node
 }
 
 void* unlink_named(AVL_Handle* tree, Side toward, AVL_StackEntry* scratch, void** root, std::int16_t* change) {
+    *change = 0;
+    if (!avl::own_position(tree, scratch, toward == Side::Left ? FuncCode::UnlinkSubMin : FuncCode::UnlinkSubMax))
+        return nullptr;
     int c = 0;
     avl::Node extreme = avl::unlink_extreme(Links(tree), toward, scratch, avl::stack_last(tree), *root, c);
     *change = static_cast<std::int16_t>(c);
@@ -27,6 +32,7 @@ std::int16_t AVL_RotateLeft(AVL_Handle* tree, void** root, void** node) { return
 std::int16_t AVL_RotateRight(AVL_Handle* tree, void** root, void** node) { return rotate_named(tree, Side::Left, root, node); }
 
 std::int16_t AVL_Rebalance(AVL_Handle* tree, AVL_StackEntry* scratch, void** root, void** node) {
+    if (!avl::own_position(tree, scratch, FuncCode::Rebalance)) return 0;
     avl::Node a = *node;
     const int change = avl::rebalance(Links(tree), scratch, avl::stack_last(tree), a);
     *root = *node = a;
@@ -34,10 +40,12 @@ std::int16_t AVL_Rebalance(AVL_Handle* tree, AVL_StackEntry* scratch, void** roo
 }
 
 void AVL_RetracePfad(AVL_Handle* tree, AVL_StackEntry* base, AVL_StackEntry* top, std::int16_t change) {
+    if (!avl::own_path(tree, base, top, FuncCode::RetracePath)) return;
     avl::retrace(Links(tree), base, top, avl::stack_last(tree), change);
 }
 
 std::int16_t AVL_UnlinkPfad(AVL_Handle* tree, AVL_StackEntry* entry, AVL_LinkRecord* links) {
+    if (!avl::own_position(tree, entry, FuncCode::UnlinkPath)) return 0;
     return static_cast<std::int16_t>(avl::unlink_path(Links(tree), entry, entry, avl::stack_last(tree), *links));
 }
 

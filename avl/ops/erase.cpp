@@ -2,6 +2,7 @@
 // side of a key, between or outside two keys, or the whole tree.  No record
 // is read after its Kill returns, since Kill may release it.
 #include "core/c_tree.hpp"
+#include "core/own_position.hpp"
 #include "ops/range.hpp"
 
 namespace {
@@ -33,6 +34,9 @@ void delete_outside(AVL_Handle* h, const Range& range, void* data) noexcept {
 
 void* delete_path(AVL_Handle* h, AVL_StackEntry* start, AVL_StackEntry* end, Side doomed, std::int16_t* deficit,
                    void* data) noexcept {
+    *deficit = 0;
+    if (!avl::own_path(h, start, end, doomed == Side::Left ? avl::FuncCode::DelLessPath : avl::FuncCode::DelGreaterPath))
+        return nullptr;
     int d = 0;
     void* kept = avl::del_path(avl::c_tree(h), start, end, doomed, d, kill_of(h, data));
     *deficit = static_cast<std::int16_t>(d);
@@ -51,6 +55,7 @@ void* AVL_DelGreaterPfad(AVL_Handle* tree, AVL_StackEntry* start, AVL_StackEntry
 }
 
 void AVL_DelSubTree(AVL_Handle* tree, AVL_StackEntry* work, void* root, void* data) {
+    if (!avl::own_position(tree, work, avl::FuncCode::DelSubTree)) return;
     avl::del_subtree(avl::c_tree(tree), work, root, kill_of(tree, data));
 }
 

@@ -3,6 +3,7 @@
 // node of a range.
 #include "avlpath/core/position.hpp"
 #include "core/c_tree.hpp"
+#include "core/own_position.hpp"
 
 namespace {
 
@@ -23,10 +24,12 @@ AVL_StackEntry* position_between(AVL_Handle* h, void* low, void* high, bool incl
 }  // namespace
 
 AVL_StackEntry* AVL_MakeSubLess(AVL_Handle* tree, AVL_StackEntry* start, void* root, void* key) {
+    if (!avl::own_position(tree, start, avl::FuncCode::MakeSubLess)) return nullptr;
     return position_gap(tree, start, root, key, Side::Right);
 }
 
 AVL_StackEntry* AVL_MakeSubEqualLess(AVL_Handle* tree, AVL_StackEntry* start, void* root, void* key) {
+    if (!avl::own_position(tree, start, avl::FuncCode::MakeSubEqualLess)) return nullptr;
     return position_gap(tree, start, root, key, Side::Left);
 }
 

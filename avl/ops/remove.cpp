@@ -3,6 +3,7 @@
 // substitute carrying its link block in its place.
 #include "avlpath/core/remove.hpp"
 #include "core/c_tree.hpp"
+#include "core/own_position.hpp"
 
 using avl::Side;
 
@@ -17,8 +18,12 @@ void delete_extreme(AVL_Handle* tree, Side toward, void* data) noexcept {
 
 extern "C" {
 
-AVL_API void* AVL_CALL AVL_GetPfad(AVL_Handle* tree, AVL_StackEntry* position) { return avl::take_at(avl::c_tree(tree), position); }
+AVL_API void* AVL_CALL AVL_GetPfad(AVL_Handle* tree, AVL_StackEntry* position) {
+    if (!avl::own_position(tree, position, avl::FuncCode::GetPath)) return nullptr;
+    return avl::take_at(avl::c_tree(tree), position);
+}
 AVL_API void AVL_CALL AVL_DelPfad(AVL_Handle* tree, AVL_StackEntry* position, void* key, void* data) {
+    if (!avl::own_position(tree, position, avl::FuncCode::DelPath)) return;
     const auto free = tree->Virtuals->Free;
     avl::free_at(avl::c_tree(tree), position, [&](avl::Node n) { return free(n, key, data); });
 }

@@ -52,7 +52,18 @@ extern "C" {
  * - (111, 32), (112, 32), (113, 32): a cut or range deletion met a path
  *   entry with no direction;
  * - (116, 20): a join met a link block whose balance is outside -1..+1;
- * - (12, 5): AVL_VirtualNull was called. */
+ * - (12, 5): AVL_VirtualNull was called.
+ *
+ * A position that is no entry of the handle's own stack (one made on
+ * another handle, the sentinel before the base entry, a pointer past the
+ * last entry or into the middle of one, or null where a position is
+ * needed) is refused before anything changes: the function reports
+ * (function code, 24) and returns null (nothing, for AVL_DelPfad; the
+ * listing ends, for AVL_TreeWrite, when its walk returns such a position).
+ * The function codes: 100 AVL_GetPfad, 101 AVL_DelPfad, 102
+ * AVL_WalkSuccInorder, 103 AVL_WalkPredInorder, 104 AVL_WalkLeft, 105
+ * AVL_WalkRight, 106 AVL_WalkUp, 107 AVL_GetString, 108 AVL_TreeWrite, and
+ * the walks' own 96, 98 and 99 for the other four walks. */
 typedef void (AVL_CALL *AVL_ErrorFunc)(int32_t function_code, int32_t error_code);
 
 /** The text of one record for AVL_TreeWrite and LIST_Write: called as

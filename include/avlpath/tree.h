@@ -316,8 +316,9 @@ AVL_API AVL_StackEntry *AVL_CALL AVL_MakeBetweenGreaterLess(AVL_Handle *tree, vo
  * A walk step takes a position and returns the next one in its order,
  * changing the path on the handle's stack (amortised O(1) a step, O(log n)
  * at most); a null position asks for the first.  The base entry holding
- * null ends the walk.  A step outside its path is reported through Error
- * and returns null.
+ * null ends the walk.  A step outside its path, or from a position that is
+ * no entry of this handle's stack, is reported through Error and returns
+ * null.
  * @{ */
 
 /** A walk step, as AVL_TreeWrite takes it: one of the six below. */
@@ -349,7 +350,8 @@ AVL_API AVL_StackEntry *AVL_CALL AVL_WalkUp(AVL_Handle *tree, AVL_StackEntry *po
  * O(log n) each, with the retrace back to the root.  Get takes the record
  * out and returns it (null when there is none); Del asks Free(record, key,
  * data): null lets the record go, the record itself keeps it, another
- * record replaces it in place.
+ * record replaces it in place.  A position that is no entry of this
+ * handle's stack is reported and refused (see AVL_ErrorFunc).
  * @{ */
 
 /** Takes out the record at a position just made on this handle. */

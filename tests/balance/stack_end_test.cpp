@@ -64,8 +64,15 @@ TEST(StackEnd, RebalanceUsesNoScratchPastTheLastEntry) {
             L.set_child(a, Side::Right, right);
             L.set_balance(a, k);
             Node root = a, node = a;
+            fixture::reports.clear();
             const int change = AVL_Rebalance(t.h, avl::stack_last(t.h) + past, &root, &node);
             EXPECT_EQ(t.stack_problem(), "");
+            if (past == 1) {  // scratch outside the stack: refused, reported, nothing moved
+                EXPECT_EQ(change, 0);
+                EXPECT_EQ(root, a);
+                EXPECT_EQ(fixture::reports, (std::vector<fixture::Report>{{122, 24}}));
+                continue;
+            }
             EXPECT_TRUE(change == 0 || change == -1) << change;
             EXPECT_NE(root, a);
             std::vector<int> keys(t.records.size());

@@ -357,16 +357,11 @@ TEST(Walk, PositionBelowTheBaseEntryReports) {
         SCOPED_TRACE(w.name);
         fixture::reports.clear();
         AVL_MakeMin(t.h);
-        if (w.function_code == 0) {
-            // The in-order walks report nothing: they end, and read nothing
-            // below the sentinel (the sanitizers see the block's start).
-            EXPECT_EQ(w.step(t.h, t.h->Stack - 1), t.h->Stack);
-            EXPECT_EQ(t.h->Stack->Node, nullptr);
-            EXPECT_TRUE(fixture::reports.empty());
-            continue;
-        }
+        // The in-order walks, which report nothing of their own, report the
+        // sentinel under their own function codes.
+        const int code = w.function_code != 0 ? w.function_code : w.forward ? 102 : 103;
         EXPECT_EQ(w.step(t.h, t.h->Stack - 1), nullptr);
-        EXPECT_EQ(fixture::reports, (std::vector<Report>{{w.function_code, 24}}));
+        EXPECT_EQ(fixture::reports, (std::vector<Report>{{code, 24}}));
         EXPECT_EQ(fixture::check_path(t.h, AVL_MakeRoot(t.h), End::Record), "");  // sentinel intact
     }
 }

@@ -19,16 +19,37 @@ enum class FuncCode : std::int32_t {
     WalkPredPreorder = 96,
     WalkPredPostorder = 98,
     WalkSucc = 99,  // both forward pre-order and post-order steps
+    // The functions given a position that is no entry of their handle's
+    // stack; the walks above and the four below report it with their own.
+    GetPath = 100,
+    DelPath = 101,
+    WalkSuccInorder = 102,
+    WalkPredInorder = 103,
+    WalkLeft = 104,
+    WalkRight = 105,
+    WalkUp = 106,
+    GetString = 107,
+    TreeWrite = 108,
     SplitPath = 111,
     DelLessPath = 112,
     DelGreaterPath = 113,
     JoinPath = 116,
+    // The library's internal steps on a path, given an entry outside it.
+    RetracePath = 120,
+    UnlinkPath = 121,
+    Rebalance = 122,
+    UnlinkSubMin = 123,
+    UnlinkSubMax = 124,
+    MakeSubLess = 125,
+    MakeSubEqualLess = 126,
+    DelSubTree = 127,
 };
 
 enum class ErrCode : std::int32_t {
     VirtualNull = 5,   // a callback slot holding AVL_VirtualNull was called
     BadBalance = 20,   // a balance outside -1..+1
-    OutsidePath = 24,  // a walk step outside the recorded path
+    OutsidePath = 24,  // a walk step outside the recorded path, or a
+                       // position outside the handle's stack
     NoDirection = 32,  // a path entry with Direction 0 where a side is needed
 };
 
