@@ -5,7 +5,9 @@
 // pointer (the sanitizers trap it), write nothing but link blocks of the
 // pool's records and the path stack (guard bytes around every link block,
 // a canary past the stack's last entry, the sentinel before it), and
-// allocate nothing.
+// allocate nothing.  The first byte's top bits may make the comparator
+// hostile as well: answering from the input's bytes, or in an order that
+// reverses every few calls.
 #include <sanitizer/allocator_interface.h>
 
 #include <cstddef>
@@ -58,9 +60,32 @@ thread_local bool g_watching = false;
     std::abort();
 }
 
+// The comparator's answers: by the keys, from the input's bytes read round
+// from the start, or by the keys in an order that reverses every few calls.
+enum class Hostility { None, Random, Flipping };
+struct Answers {
+    Hostility hostility;
+    const std::uint8_t* tape;
+    std::size_t size, at;
+    int flip, countdown;
+    int next() { return size == 0 ? 0 : tape[at++ % size]; }
+};
+Answers g_answers;
+
 std::int32_t AVL_CALL compare(void* field, void* key) {
     const int have = *static_cast<int*>(field), want = *static_cast<int*>(key);
-    return want < have ? -1000 : want > have ? 1000 : 0;
+    int sign = want < have ? -1 : want > have ? 1 : 0;
+    Answers& a = g_answers;
+    if (a.hostility == Hostility::Random) {
+        sign = a.next() % 3 - 1;
+    } else if (a.hostility == Hostility::Flipping) {
+        if (--a.countdown <= 0) {
+            a.flip = -a.flip;
+            a.countdown = 1 + a.next() % 8;
+        }
+        sign *= a.flip;
+    }
+    return sign * 1000;
 }
 void AVL_CALL ignore_report(std::int32_t, std::int32_t) {}
 // Kill must not be called on memory that is not a pool record.
@@ -244,7 +269,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     arm_stack(h);
 
     // A sound tree first: equal keys are common.
-    const std::size_t records = 1 + in.byte() % kPool;
+    const std::uint8_t first = in.byte();
+    const std::size_t records = 1 + first % kPool;
+    g_answers = Answers{Hostility::None, data, size, 0, 1, 1};
     for (std::size_t i = 0; i < records; ++i) {
         g_pool[i].key = in.byte() % 40;
         AVL_Insert(h, &g_pool[i].key, &g_pool[i]);
@@ -260,6 +287,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     check_memory();
+    static_assert(kPool == 64, "the mode lies in the first byte's bits above a record count");
+    if (first >> 6 == 2) g_answers.hostility = Hostility::Random;
+    if (first >> 6 == 3) g_answers.hostility = Hostility::Flipping;
     for (int ops = 0; ops < 16 && in.left > 0; ++ops) run(h, in, sink);
 
     h->Stack = own_stack;

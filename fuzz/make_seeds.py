@@ -167,9 +167,10 @@ def emit(target, seeds, header_len):
             f.write(data)
 
 
-# ---- damaged_fuzz: [records, keys...], [damage count, (record, field, value)...],
-# then operations [k1, k2, op]; fields: 0 left, 1 right (a record number, 64
-# or more for null), 2 balance (two bytes), 3 root.
+# ---- damaged_fuzz: [records (and the comparator, see below), keys...],
+# [damage count, (record, field, value)...], then operations [k1, k2, op];
+# fields: 0 left, 1 right (a record number, 64 or more for null), 2 balance
+# (two bytes), 3 root.
 
 def damage(record, field, *value):
     return [record, field, *value]
@@ -192,6 +193,15 @@ DAMAGED_SEEDS = {
                      dops(*range(40))),
     "shared": damaged(KEYS, [damage(3, 0, 7), damage(4, 1, 7), damage(8, 3, 3)], dops(4, 14, 20, 37, 38)),
 }
+
+
+# The first byte's top bits: 2 answers from the input's bytes, 3 reverses
+# the order every few calls.
+DAMAGED_SEEDS.update({
+    f"hostile-{mode}-{name}": [DAMAGED_SEEDS[name][0] | bits << 6] + DAMAGED_SEEDS[name][1:]
+    for mode, bits in (("random", 2), ("flipping", 3))
+    for name in ("sound", "balances", "chain")
+})
 
 
 def emit_damaged():
@@ -217,6 +227,17 @@ CXX_SEEDS = {
     # tree, and the sorted builds
     "bulk": cxx_fill(30) + [[op, a, b] for op in (16, 17, 18) for a in range(8) for b in (3, 7, 15)],
 }
+
+# Hostile comparators: comparator byte 3 * 4 (answers from the tape) or
+# 3 * 5 (the keys' order, reversed every few calls), then the tape
+# [length - 1, bytes...] before the operations.
+TAPE = [10, 200, 13, 99, 1, 2, 250, 31, 64, 128, 5, 77]
+HOSTILE = {"random": 12, "flipping": 15}
+TREE_SEEDS.update({
+    f"hostile-{mode}-{name}": (TREE_SEEDS[name][0], comparator, [TAPE] + TREE_SEEDS[name][2])
+    for mode, comparator in HOSTILE.items()
+    for name in ("inserts", "positions", "ranges", "deletions", "writers")
+})
 
 emit("tree_fuzz", TREE_SEEDS, 2)
 emit("cxx_tree_fuzz", {name: [ops] for name, ops in CXX_SEEDS.items()}, 0)

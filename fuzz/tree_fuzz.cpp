@@ -11,6 +11,13 @@
 //
 // Input: byte 0 picks the record layout, byte 1 the comparator's answers;
 // then operations of six bytes each: [op, handle, k1, k2, x, y].
+//
+// Byte 1 may also make the comparator hostile (see Hostility), in which
+// case a tape of answers follows it: [length - 1, bytes...].  No order is
+// then kept, so no model predicts the results; after every operation each
+// tree must still be a valid AVL tree, stay inside links and stack, and
+// every record handed out must sit in exactly one tree or piece, or have
+// been given back and let go once.
 #include <sanitizer/asan_interface.h>
 
 #include <algorithm>
@@ -65,9 +72,19 @@ struct Slot {
 };
 
 // Everything one input works on; also the data argument of every callback.
+// How the comparator answers: by the keys, or from the input's tape (each
+// answer a byte of it), or by the keys in an order that reverses every few
+// calls (as many as the next tape byte says), so mid-operation.
+enum class Hostility { None, Random, Flipping };
+
 struct Run {
     Layout lay;
     int cmp_mode;
+    Hostility hostility;
+    std::vector<unsigned char> tape;
+    std::size_t tape_at;
+    int flip;       // +1 or -1: the Flipping comparator's present order
+    int countdown;  // its calls left before it reverses
     AVL_VirtualTable table;
     Slot slots[kHandles];
     std::vector<Piece> pieces;
@@ -192,18 +209,30 @@ void AVL_CALL fz_error(std::int32_t function_code, std::int32_t error_code) {
     g.reports.push_back({function_code, error_code});
 }
 
-// Ascending ints; only the sign carries meaning, the magnitude is the run's
-// choice: plain, the extremes of int32, or a scaled difference.
+unsigned tape_byte() { return g.tape[g.tape_at++ % g.tape.size()]; }
+
+// Ascending ints, or the hostile answers; only the sign carries meaning,
+// the magnitude is the run's choice: plain, the extremes of int32, or a
+// scaled difference.
 std::int32_t AVL_CALL fz_compare(void* field, void* k) {
     ++g.compares;
     int f;
     std::memcpy(&f, field, sizeof f);
     const int want = *static_cast<const int*>(k);
-    const int sign = (want > f) - (want < f);
+    int sign = (want > f) - (want < f);
+    if (g.hostility == Hostility::Random) {
+        sign = static_cast<int>(tape_byte() % 3) - 1;
+    } else if (g.hostility == Hostility::Flipping) {
+        if (--g.countdown <= 0) {
+            g.flip = -g.flip;
+            g.countdown = 1 + static_cast<int>(tape_byte() % 8);
+        }
+        sign *= g.flip;
+    }
     switch (g.cmp_mode) {
         case 0: return sign;
         case 1: return sign > 0 ? INT32_MAX : sign < 0 ? INT32_MIN : 0;
-        default: return (want - f) * 0x00800000;
+        default: return sign * (1 + std::abs(want - f)) * 0x00800000;
     }
 }
 
@@ -229,14 +258,48 @@ int validate(Node root, const std::vector<Node>& seq) {
     for (std::size_t i = 0; i < seq.size(); ++i) {
         check(!g.is_free[index_of(seq[i])], "a free record in a tree");
         check(intact(seq[i]), "bytes outside a record's link block changed");
-        check(i == 0 || key(seq[i - 1]) <= key(seq[i]), "keys out of order");
+        check(g.hostility != Hostility::None || i == 0 || key(seq[i - 1]) <= key(seq[i]), "keys out of order");
     }
     return height;
 }
 
+// With a hostile comparator the model is what the links say, once they
+// are found to make valid trees.
+void adopt_shapes() {
+    for (Slot& s : g.slots) {
+        s.seq.clear();
+        subtree(s.h->Root, 64, s.seq);
+    }
+    for (Piece& p : g.pieces) {
+        p.seq.clear();
+        subtree(p.root, 64, p.seq);
+    }
+}
+
+// Every record handed out sits in exactly one tree or piece; the others
+// are back in the pool.  And no handle's sentinel was written.
+void check_records_kept() {
+    static int holder[kRecords];
+    std::fill(holder, holder + kRecords, 0);
+    const auto count = [](const std::vector<Node>& seq) {
+        for (Node n : seq) ++holder[index_of(n)];
+    };
+    for (const Slot& s : g.slots) {
+        count(s.seq);
+        check(s.h->Stack[-1].Node == nullptr && s.h->Stack[-1].Direction == -2, "the sentinel was written");
+    }
+    for (const Piece& p : g.pieces) count(p.seq);
+    for (int i = 0; i < kRecords; ++i) {
+        check(holder[i] <= 1, "a record in two places");
+        check(holder[i] == 1 || g.is_free[i], "a record lost: in no tree, and not let go");
+    }
+}
+
 void validate_all() {
+    if (g.hostility != Hostility::None) adopt_shapes();
     for (const Slot& s : g.slots) validate(s.h->Root, s.seq);
     for (const Piece& p : g.pieces) validate(p.root, p.seq);
+    check_records_kept();
 }
 
 int height_of(Node root) {
@@ -357,23 +420,54 @@ Place empty_or(const Slot& s, Node n, Kind kind, int k) {
     return p;
 }
 
+// The fourteen positionings by number.
+AVL_StackEntry* make_by(AVL_Handle* h, int variant, int a, int b) {
+    switch (variant) {
+        case 0: return AVL_MakeRoot(h);
+        case 1: return AVL_MakeMin(h);
+        case 2: return AVL_MakeMax(h);
+        case 3: return AVL_MakePred(h, &a);
+        case 4: return AVL_MakeSucc(h, &a);
+        case 5: return AVL_MakePredKey(h, &a);
+        case 6: return AVL_MakeSuccKey(h, &a);
+        case 7: return AVL_MakeKey(h, &a);
+        case 8: return AVL_MakeFirstKey(h, &a);
+        case 9: return AVL_MakeLastKey(h, &a);
+        case 10: return AVL_MakeLess(h, &a);
+        case 11: return AVL_MakeEqualLess(h, &a);
+        case 12: return AVL_MakeBetweenEqualEqual(h, &a, &b);
+        default: return AVL_MakeBetweenGreaterLess(h, &a, &b);
+    }
+}
+
+// What a position made by the given positioning stands on, read from the
+// stack: with a hostile comparator only its shape is known.
+Place place_found(const Slot& s, const AVL_StackEntry* pos, int variant) {
+    if (pos == s.h->Stack && pos->Node == nullptr) return Place{Kind::End, nullptr, nullptr, 0};
+    if (pos->Node == nullptr) return Place{Kind::Empty, nullptr, pos[-1].Node, pos[-1].Direction};
+    return Place{variant >= 12 ? Kind::Split : variant >= 10 ? Kind::Gap : Kind::Visited, pos->Node, nullptr, 0};
+}
+
 // Makes a position by one of the fourteen positionings and checks it.
 AVL_StackEntry* make(const Slot& s, int variant, int k1, int k2, Place& p) {
     AVL_Handle* h = s.h;
     const std::vector<Node>& q = s.seq;
     int a = k1, b = k2;
-    AVL_StackEntry* pos = nullptr;
+    AVL_StackEntry* const pos = make_by(h, variant, a, b);
+    if (g.hostility != Hostility::None) {
+        check(pos >= h->Stack && pos < h->Stack + kStackEntries, "a position outside the path stack");
+        p = place_found(s, pos, variant);
+        check_position(s, pos, p);
+        return pos;
+    }
     switch (variant) {
         case 0:
-            pos = AVL_MakeRoot(h);
             p = place_of(s, h->Root, Kind::Visited);
             break;
         case 1:
-            pos = AVL_MakeMin(h);
             p = place_of(s, q.empty() ? nullptr : q.front(), Kind::Visited);
             break;
         case 2:
-            pos = AVL_MakeMax(h);
             p = place_of(s, q.empty() ? nullptr : q.back(), Kind::Visited);
             break;
         case 3:
@@ -383,22 +477,15 @@ AVL_StackEntry* make(const Slot& s, int variant, int k1, int k2, Place& p) {
             const int side = variant % 2 ? -1 : +1;
             const bool keyed = variant >= 5;
             p = place_of(s, neighbour(s, a, side, keyed), Kind::Visited);
-            pos = variant == 3 ? AVL_MakePred(h, &a)
-                  : variant == 4 ? AVL_MakeSucc(h, &a)
-                  : variant == 5 ? AVL_MakePredKey(h, &a)
-                                 : AVL_MakeSuccKey(h, &a);
             break;
         }
         case 7:
-            pos = AVL_MakeKey(h, &a);
             p = empty_or(s, nearest_equal(h->Root, a), Kind::Visited, a);
             break;
         case 8:
-            pos = AVL_MakeFirstKey(h, &a);
             p = empty_or(s, first_where(q, [a](int x) { return x == a; }), Kind::Visited, a);
             break;
         case 9:
-            pos = AVL_MakeLastKey(h, &a);
             p = empty_or(s, last_where(q, [a](int x) { return x == a; }), Kind::Visited, a);
             break;
         case 10:
@@ -409,7 +496,6 @@ AVL_StackEntry* make(const Slot& s, int variant, int k1, int k2, Place& p) {
             const auto after = [less, a](int x) { return less ? x >= a : x > a; };
             Node next = first_where(q, after);
             Node prev = last_where(q, [&](int x) { return !after(x); });
-            pos = less ? AVL_MakeLess(h, &a) : AVL_MakeEqualLess(h, &a);
             p = place_of(s, next != nullptr && link(next, -1) == nullptr ? next : prev, Kind::Gap);
             break;
         }
@@ -427,7 +513,6 @@ AVL_StackEntry* make(const Slot& s, int variant, int k1, int k2, Place& p) {
                 parent = n;
                 n = link(n, side);
             }
-            pos = closed ? AVL_MakeBetweenEqualEqual(h, &a, &b) : AVL_MakeBetweenGreaterLess(h, &a, &b);
             p = n != nullptr || h->Root == nullptr ? place_of(s, n, Kind::Split) : Place{Kind::Empty, nullptr, parent, side};
             break;
         }
@@ -621,6 +706,32 @@ void add_piece(Node root, std::vector<Node> seq) {
     g.pieces.push_back({root, std::move(seq)});
 }
 
+// With a hostile comparator any equal record may be met: each insertion
+// answers with null, the record Malloc or Realloc made, or one the tree
+// held, which AVL_InsertGetKey takes out and hands back.
+void insert_hostile(Slot& s, const Op& o, int& k) {
+    AVL_Handle* h = s.h;
+    const auto held = [&](Node r) { return std::find(s.seq.begin(), s.seq.end(), r) != s.seq.end(); };
+    const auto answer = [&](void* r, bool from_tree) {
+        Node const n = static_cast<Node>(r);
+        check(n == nullptr || n == g.made || (from_tree && held(n)), "an insertion answered with a record it may not give");
+        return n;
+    };
+    switch (o.x % 6) {
+        case 0: answer(AVL_Insert(h, &k, &g), false); break;
+        case 1: answer(AVL_InsertStabil(h, &k, &g), false); break;
+        case 2: answer(AVL_InsertUnique(h, &k, &g), false); break;
+        case 3: answer(AVL_InsertSearchKey(h, &k, &g), true); break;
+        case 4: answer(AVL_InsertKey(h, &k, &g), true); break;
+        default: {
+            Node const taken = static_cast<Node>(AVL_InsertGetKey(h, &k, &g));
+            check(taken == nullptr || held(taken), "AVL_InsertGetKey: not a record of the tree");
+            if (taken != nullptr) release(taken);
+            break;
+        }
+    }
+}
+
 void insert(Slot& s, const Op& o) {
     AVL_Handle* h = s.h;
     int k = key_of(o.k1);
@@ -629,6 +740,7 @@ void insert(Slot& s, const Op& o) {
     g.malloc_null = o.y % 16 == 0;
     g.fate = static_cast<int>(o.y / 16 % 3);
     g.made = nullptr;
+    if (g.hostility != Hostility::None) return insert_hostile(s, o, k);
     const long calls = g.callback_calls;
     Node const e = nearest_equal(h->Root, k);
     const std::size_t upper = static_cast<std::size_t>(
@@ -707,6 +819,7 @@ void search(const Slot& s, const Op& o) {
         case 9: got = AVL_SearchPredKey(h, &k), want = neighbour(s, k, -1, true); break;
         default: got = AVL_SearchSuccKey(h, &k), want = neighbour(s, k, +1, true); break;
     }
+    if (g.hostility != Hostility::None) want = got == nullptr || std::find(q.begin(), q.end(), got) != q.end() ? got : nullptr;
     check(got == want, "a search found another record than the model's");
     const long made = g.compares - compares;
     check(variant == 1 || variant == 2 ? made == 0 : made <= height_of(h->Root), "a search compared more than once a level");
@@ -848,6 +961,12 @@ void range_get(Slot& s, const Op& o) {
     const long calls = g.callback_calls;
     Node root = static_cast<Node>(r.get1 ? r.get1(s.h, &a) : r.get2(s.h, &a, &b));
     check(g.callback_calls == calls, "a range extraction called a node callback");
+    if (g.hostility != Hostility::None) {  // which records went is the shapes' to say
+        out.clear();
+        subtree(root, 64, out);
+        add_piece(root, out);
+        return;
+    }
     check((root == nullptr) == out.empty(), "a range extraction returned no tree for records, or one for none");
     validate(root, out);
     s.seq = kept;
@@ -875,12 +994,16 @@ void range_del(Slot& s, const Op& o) {
     if (range == Range::OutKey || (range == Range::OutOpen && a < b) || (range == Range::OutClosed && a <= b))
         for (Node n : out) ((range == Range::OutOpen ? key(n) <= a : key(n) < a) ? outside_before : outside_after).push_back(n);
     g.killed.clear();
-    g.may_kill = out;
+    g.may_kill = g.hostility == Hostility::None ? out : s.seq;
     const long calls = g.callback_calls;
     if (pick == 10) AVL_DelTree(s.h, &g);
     else if (kRanges[pick].del1) kRanges[pick].del1(s.h, &a, &g);
     else kRanges[pick].del2(s.h, &a, &b, &g);
     check(g.callback_calls - calls == static_cast<long>(g.killed.size()), "a range deletion called a callback other than Kill");
+    if (g.hostility != Hostility::None && pick != 10) {  // any of the tree's records, each once
+        g.may_kill.clear();
+        return;
+    }
     check(g.killed.size() == out.size(), "a range deletion did not destroy exactly the range");
     const auto when = [](Node n) { return std::find(g.killed.begin(), g.killed.end(), n) - g.killed.begin(); };
     for (const auto& [child, parent] : parents) check(when(parent) < when(child), "AVL_DelTree destroyed a record after one below it");
@@ -1014,6 +1137,11 @@ void write(Slot& s, const Op& o) {
     std::vector<Node> written;
     AVL_TreeWrite(h, &written, w.step, fuzz::collect_text<268>, fuzz::null_stream(), kWidths[o.y / 4 % 8], use_start ? &start : nullptr,
                   use_stop ? &stop : nullptr);
+    if (g.hostility != Hostility::None) {  // a stretch of the walk, from wherever the start key led
+        const auto from_here = std::search(order.begin(), order.end(), written.begin(), written.end());
+        check(written.empty() || from_here != order.end(), "AVL_TreeWrite: not records of the walk, in its order");
+        return;
+    }
     check(written == want, "AVL_TreeWrite: not the records of the walk");
 }
 
@@ -1026,7 +1154,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ASAN_UNPOISON_MEMORY_REGION(pool, sizeof pool);
     std::memset(pool, kPattern, sizeof pool);
     g.lay = kLayouts[next() % 3];
-    g.cmp_mode = static_cast<int>(next() % 3);
+    const unsigned answers = next();
+    g.cmp_mode = static_cast<int>(answers % 3);
+    g.hostility = answers / 3 % 6 == 4 ? Hostility::Random : answers / 3 % 6 == 5 ? Hostility::Flipping : Hostility::None;
+    g.tape.clear();
+    if (g.hostility != Hostility::None)
+        for (unsigned n = 1 + next() % 32; n > 0; --n) g.tape.push_back(static_cast<unsigned char>(next()));
+    g.tape_at = 0;
+    g.flip = +1;
+    g.countdown = g.tape.empty() ? 0 : 1 + static_cast<int>(tape_byte() % 8);
     g.table = AVL_VirtualTable{fz_malloc, fz_realloc, fz_free, fz_kill};
     g.pieces.clear();
     g.reports.clear();
