@@ -3,7 +3,9 @@
 // set of records the tree must hold.  After each operation the links are
 // validated (heights, balances, order) and every summary recomputed from
 // them; the queries the summaries answer are held to a scan in order.
-// Input: [op, a, b] triples; the same input drives all four trees.
+// Input: [op, a, b] triples; the same input drives all four trees.  An
+// input whose length is no multiple of three and whose first byte is odd
+// runs the rest with a hostile comparator instead (HostileDriver below).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -429,10 +431,262 @@ private:
     Seq model_;
 };
 
+
+// A comparator that is no strict weak order: from the input's tape, each
+// answer a bit of it, or by the keys in an order that reverses every few
+// calls, so mid-operation.
+struct Answers {
+    bool random = false;
+    const std::uint8_t* tape = nullptr;
+    std::size_t size = 0, at = 0;
+    bool reversed = false;
+    int countdown = 1;
+    unsigned next() { return size == 0 ? 0 : tape[at++ % size]; }
+};
+Answers answers;
+
+struct Hostile {
+    bool operator()(int a, int b) const noexcept {
+        if (answers.random) return answers.next() % 2 == 1;
+        if (--answers.countdown <= 0) {
+            answers.reversed = !answers.reversed;
+            answers.countdown = 1 + static_cast<int>(answers.next() % 8);
+        }
+        return answers.reversed ? b < a : a < b;
+    }
+};
+
+// The tree under a Hostile comparator: no model predicts which records an
+// operation finds, so each is held only to what it says it did (the
+// records it returned, disposed of or counted) and to the shape.  After
+// every operation the tree is a valid AVL tree with every summary right,
+// of exactly the records it should keep; every iterator a query gives is
+// the end or a record of the tree, and iterating from it ends within the
+// tree's size.
+template <class S>
+class HostileDriver {
+    using Tree = avlpath::tree<Item, &Item::hook, KeyOf, Hostile, S>;
+    static constexpr bool sized = std::is_same_v<S, SizeSummary>;
+    using Set = std::set<Item*>;
+
+public:
+    void run(const std::uint8_t* data, std::size_t size) {
+        for (std::size_t i = 0; i + 3 <= size; i += 3) {
+            step(data[i], data[i + 1], data[i + 2]);
+            check(t_, members_);
+        }
+        t_.clear();
+    }
+
+private:
+    static constexpr unsigned kPool = 48;
+
+    Set records_of(const Tree& t) {
+        Seq got;
+        validate<S>(t.root(), 0, got);
+        const Set set(got.begin(), got.end());
+        fuzz::check(set.size() == got.size(), "a record twice in a tree");
+        return set;
+    }
+    void check(const Tree& t, const Set& want) {
+        fuzz::check(records_of(t) == want && t.size() == want.size(), "a record lost or gained");
+    }
+    Item* spare(std::uint8_t a, std::uint8_t b) {
+        Item& r = pool_[(a * 7u + b) % kPool];
+        if (members_.count(&r) != 0) return nullptr;
+        r.key = a % 32;
+        r.high = r.key + b % 5;
+        r.weight = 1 + b % 7;
+        return &r;
+    }
+    // The records of t leave members_ and go back in by merge; merge itself
+    // must lose none.
+    void merge_back(Tree& piece) {
+        const Set out = records_of(piece);
+        for (Item* r : out) fuzz::check(members_.erase(r) == 1, "a piece holds a record the tree did not");
+        check(t_, members_);
+        t_.merge(std::move(piece));
+        fuzz::check(piece.empty(), "merge left records behind");
+        members_.insert(out.begin(), out.end());
+    }
+    // The first step from an iterator that find gave finds its path by the
+    // key; under this comparator it may not, and then goes on from the first
+    // record: one record more than the tree holds, at most.
+    template <class It>
+    void in_tree(It it) {
+        std::size_t steps = 0;
+        for (; it != t_.end(); ++it) {
+            fuzz::check(members_.count(&*it) == 1, "an iterator to a record of no tree");
+            fuzz::check(++steps <= members_.size() + 1, "an iteration that does not end");
+        }
+    }
+    Item* at_index(std::size_t i) {
+        auto it = t_.begin();
+        for (; i > 0; --i) ++it;
+        return &*it;
+    }
+
+    void step(std::uint8_t op, std::uint8_t a, std::uint8_t b) {
+        const int lo = a % 32, hi = b % 32;
+        Item* r = spare(a, b);
+        switch (op % 14) {
+            case 0:
+                if (r) t_.insert_equal(*r), members_.insert(r);
+                break;
+            case 1:
+                if (r) t_.insert_beside(*r), members_.insert(r);
+                break;
+            case 2:
+                if (r) {
+                    const auto got = t_.insert_unique(*r);
+                    fuzz::check(got.second == (&*got.first == r), "insert_unique: not the record it says");
+                    if (got.second) members_.insert(r);
+                    else fuzz::check(members_.count(&*got.first) == 1, "insert_unique: not a record of the tree");
+                }
+                break;
+            case 3:
+                if (r) {
+                    if (Item* gone = t_.insert_or_replace(*r)) fuzz::check(members_.erase(gone) == 1, "insert_or_replace gave back no record of the tree");
+                    members_.insert(r);
+                }
+                break;
+            case 4:
+                if (r) {
+                    if (Item* gone = t_.insert_or_take(*r)) fuzz::check(members_.erase(gone) == 1, "insert_or_take took no record of the tree");
+                    else members_.insert(r);
+                }
+                break;
+            case 5: {
+                const std::size_t said = t_.erase(lo);
+                const Set now = records_of(t_);
+                for (Item* m : now) fuzz::check(members_.count(m) == 1, "erase(key) brought a record in");
+                fuzz::check(members_.size() - now.size() == said, "erase(key) took other than it counted");
+                members_ = now;
+                break;
+            }
+            case 6:
+                // A stepped iterator holds its path and its record goes; one
+                // made from a record finds its path by the key, which under
+                // this comparator it may not, and the record stays.
+                if (!members_.empty()) {
+                    const bool stepped = b % 2 == 1;
+                    Item* victim = at_index(a % members_.size());
+                    t_.erase(stepped ? std::next(t_.begin(), a % members_.size()) : t_.iterator_to(*victim));
+                    const bool gone = records_of(t_).count(victim) == 0;
+                    fuzz::check(gone || !stepped, "erase(it) left the record of a stepped iterator");
+                    if (gone) members_.erase(victim);
+                }
+                break;
+            case 7: {
+                Seq disposed;
+                with_range(b % 10, lo, hi, [&](const auto& range) {
+                    t_.erase_and_dispose(range, [&](Item* d) { disposed.push_back(d); });
+                    return 0;
+                });
+                for (Item* d : disposed) fuzz::check(members_.erase(d) == 1, "erase_and_dispose passed a record twice, or of no tree");
+                break;
+            }
+            case 8: {
+                Tree piece = with_range(b % 10, lo, hi, [&](const auto& range) { return t_.cut(range); });
+                merge_back(piece);
+                break;
+            }
+            case 9: {
+                const bool low = a % 2 == 0;
+                Tree piece = low ? t_.cut(avlpath::less(lo)) : t_.cut(avlpath::greater_equal(lo));
+                records_of(piece);  // a valid tree of its own
+                if (low) t_.join_before(std::move(piece));
+                else t_.join_after(std::move(piece));
+                fuzz::check(piece.empty(), "a join left records behind");
+                break;
+            }
+            case 10:
+                if (r) {
+                    if (a % 3 == 0) t_.insert_equal(t_.lower_bound(hi), *r), members_.insert(r);
+                    else if (a % 3 == 1) t_.insert_before(t_.upper_bound(hi), *r), members_.insert(r);
+                    else if (t_.insert_unique(t_.find(hi), *r).second) members_.insert(r);
+                }
+                break;
+            case 11: {  // a second tree of spares meets this one
+                Tree other;
+                Set theirs;
+                for (unsigned i = 0; i < b % 8u; ++i)
+                    if (Item* x = spare(static_cast<std::uint8_t>(a + 13 * i), static_cast<std::uint8_t>(b + i)); x && theirs.insert(x).second)
+                        other.insert_equal(*x);
+                switch (a % 4) {
+                    case 0:
+                        t_.merge(std::move(other));
+                        fuzz::check(other.empty(), "merge left records behind");
+                        members_.insert(theirs.begin(), theirs.end());
+                        break;
+                    case 1: {
+                        Tree rest = t_.merge_unique(std::move(other));
+                        const Set back = records_of(rest);
+                        for (Item* x : theirs)
+                            if (back.count(x) == 0) members_.insert(x);
+                        for (Item* x : back) fuzz::check(theirs.count(x) == 1, "merge_unique gave back a record not its own");
+                        rest.clear();
+                        break;
+                    }
+                    default: {
+                        Tree out = a % 4 == 2 ? t_.intersect(other) : t_.subtract(other);
+                        check(other, theirs);
+                        merge_back(out);
+                        other.clear();
+                    }
+                }
+                break;
+            }
+            case 12:  // queries
+                in_tree(t_.find(lo));
+                in_tree(t_.lower_bound(lo));
+                in_tree(t_.upper_bound(hi));
+                in_tree(t_.equal_range(lo).first);
+                fuzz::check(t_.count(lo) <= members_.size(), "count past the size");
+                (void)t_.contains(hi);
+                if constexpr (sized) {
+                    // An outside range counts a prefix and a suffix, which
+                    // this comparator may make overlap.
+                    fuzz::check(with_range(b % 10, lo, hi, [&](const auto& range) { return t_.count(range); }) <= 2 * members_.size(),
+                                "count of a range past the size");
+                    // rank finds a record by its key too: when it cannot, size().
+                    if (!members_.empty()) fuzz::check(t_.rank(t_.iterator_to(*at_index(b % members_.size()))) <= members_.size(), "rank past the size");
+                }
+                break;
+            default:
+                if constexpr (sized) {
+                    if (a % 2 == 0) {
+                        Tree rest = t_.cut_at(b % (members_.size() + 1));
+                        t_.join_after(std::move(rest));
+                    } else if (Item* got = t_.erase_nth(b % (members_.size() + 2))) {
+                        fuzz::check(members_.erase(got) == 1, "erase_nth took a record of no tree");
+                    }
+                }
+                break;
+        }
+    }
+
+    Item pool_[kPool];
+    Tree t_;
+    Set members_;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 3 * 400) return 0;
+    if (size % 3 != 0 && data[0] % 2 == 1) {
+        // [mode, tape length, tape..., triples]: mode bit 1 answers from the tape.
+        const std::size_t tape = size > 1 ? 1 + data[1] % 32u : 0;
+        const std::size_t ops = std::min(size, 2 + tape);
+        answers = Answers{data[0] / 2 % 2 == 1, data + std::min<std::size_t>(size, 2), ops - std::min<std::size_t>(size, 2), 0, false, 1};
+        HostileDriver<avlpath::no_summary>().run(data + ops, size - ops);
+        HostileDriver<SizeSummary>().run(data + ops, size - ops);
+        HostileDriver<ReachSummary>().run(data + ops, size - ops);
+        HostileDriver<SumSummary>().run(data + ops, size - ops);
+        return 0;
+    }
+    if (fuzz::hostile_only()) return 0;
     Driver<avlpath::no_summary>().run(data, size);
     Driver<SizeSummary>().run(data, size);
     Driver<ReachSummary>().run(data, size);

@@ -246,6 +246,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Input in{data, size};
+    // AVLPATH_FUZZ_HOSTILE set: only inputs with a hostile comparator run.
+    static const bool hostile_only = std::getenv("AVLPATH_FUZZ_HOSTILE") != nullptr;
+    if (hostile_only && (size == 0 || data[0] >> 6 < 2)) return 0;
     // The stream gets a buffer of ours, so that stdio allocates nothing
     // inside an operation.
     static char sink_buffer[4096];

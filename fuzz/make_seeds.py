@@ -240,6 +240,16 @@ TREE_SEEDS.update({
 })
 
 emit("tree_fuzz", TREE_SEEDS, 2)
+# A hostile comparator: [mode (odd; 3 answers from the tape, 1 reverses the
+# order every few calls), tape length - 1, tape...] before the triples,
+# making the length no multiple of three.
+assert (2 + len(TAPE)) % 3 != 0
+CXX_SEEDS.update({
+    f"hostile-{mode}-{name}": [[first, len(TAPE) - 1] + TAPE] + CXX_SEEDS[name]
+    for mode, first in (("random", 3), ("flipping", 1))
+    for name in ("inserts", "ranges", "every_kind", "bulk")
+})
+
 emit("cxx_tree_fuzz", {name: [ops] for name, ops in CXX_SEEDS.items()}, 0)
 emit("list_fuzz", LIST_SEEDS, 1)
 emit_damaged()

@@ -12,6 +12,13 @@
 
 namespace fuzz {
 
+// AVLPATH_FUZZ_HOSTILE set: the targets skip every input that leaves the
+// comparator sane, for a long run of the hostile mode alone.
+inline bool hostile_only() {
+    static const bool on = std::getenv("AVLPATH_FUZZ_HOSTILE") != nullptr;
+    return on;
+}
+
 [[noreturn]] inline void fail(const char* what) {
     std::fprintf(stderr, "fuzz target: %s\n", what);
     std::abort();

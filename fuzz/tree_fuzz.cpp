@@ -1157,6 +1157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned answers = next();
     g.cmp_mode = static_cast<int>(answers % 3);
     g.hostility = answers / 3 % 6 == 4 ? Hostility::Random : answers / 3 % 6 == 5 ? Hostility::Flipping : Hostility::None;
+    if (g.hostility == Hostility::None && fuzz::hostile_only()) return 0;
     g.tape.clear();
     if (g.hostility != Hostility::None)
         for (unsigned n = 1 + next() % 32; n > 0; --n) g.tape.push_back(static_cast<unsigned char>(next()));
