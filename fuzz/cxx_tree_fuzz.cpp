@@ -608,11 +608,11 @@ private:
                 }
                 break;
             case 11: {  // a second tree of spares meets this one
-                Tree other;
-                Set theirs;
+                Set theirs;  // all chosen (and given their keys) before any is linked
                 for (unsigned i = 0; i < b % 8u; ++i)
-                    if (Item* x = spare(static_cast<std::uint8_t>(a + 13 * i), static_cast<std::uint8_t>(b + i)); x && theirs.insert(x).second)
-                        other.insert_equal(*x);
+                    if (Item* x = spare(static_cast<std::uint8_t>(a + 13 * i), static_cast<std::uint8_t>(b + i))) theirs.insert(x);
+                Tree other;
+                for (Item* x : theirs) other.insert_equal(*x);
                 switch (a % 4) {
                     case 0:
                         t_.merge(std::move(other));
