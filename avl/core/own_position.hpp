@@ -6,6 +6,7 @@
 // it and does nothing.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "avlpath/core/tree.hpp"
@@ -15,10 +16,15 @@ namespace avl {
 
 // Whether p is one of h's stack entries from the base entry to the last.
 // Compared as numbers: a foreign pointer lies in no array of this stack, so
-// comparing it as a pointer would be undefined.
+// comparing it as a pointer would be undefined.  The offset from the base,
+// rotated right by an entry's bits, is the entry's index when it is a
+// multiple of an entry's size, and has high bits set when it is not (or
+// lies before the base): one compare sees both.
 inline bool on_own_stack(const AVL_Handle* h, const AVL_StackEntry* p) noexcept {
+    static_assert(std::has_single_bit(sizeof(AVL_StackEntry)));
+    constexpr int kEntryBits = std::countr_zero(sizeof(AVL_StackEntry));
     const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(h->Stack);
-    return offset <= kHandleDepth * sizeof(AVL_StackEntry) && offset % sizeof(AVL_StackEntry) == 0;
+    return std::rotr(offset, kEntryBits) <= static_cast<std::uintptr_t>(kHandleDepth);
 }
 
 // Tells h's handler that the function f was given a position outside the
