@@ -37,10 +37,12 @@ Node inner_neighbour(const LP L, Node n, Side toward) noexcept {
 // The in-order neighbour on side toward of the record at position e (null
 // at the end), read off the path without changing it: the extreme of its
 // subtree on that side, else the nearest record below e on the path whose
-// subtree on that side holds e.
+// subtree on that side holds e.  An empty place (a record's path not found,
+// under a comparator that is no order) has only the path's neighbour.
 template <class T>
 Node neighbour_at(const T& t, const Entry* e, Side toward) noexcept {
-    if (const Node inner = inner_neighbour(t.links, e->Node, toward)) return inner;
+    if (e->Node != nullptr)
+        if (const Node inner = inner_neighbour(t.links, e->Node, toward)) return inner;
     for (const Entry* p = e; p != t.base;) {
         --p;
         if (p->Direction == -sign(toward)) return p->Node;
