@@ -67,6 +67,10 @@ struct links : AVL_LinkRecord {
 
 namespace detail {
 
+// The parallel forms of parallel.hpp, which reach a tree's root and its
+// core view.
+struct parallel_access;
+
 // A record given by reference or by pointer.
 template <class T>
 core::Node record_address(T& r) noexcept { return &r; }
@@ -398,30 +402,10 @@ public:
     /// @{
 
     /// Every record of other joins this tree, after those of an equal key.
-    void merge(tree&& other) noexcept {
-        if (&other == this) return;
-        core::Stack s;
-        const core::Node theirs = std::exchange(other.root_, nullptr);
-        other.forget_ends();
-        if constexpr (kTiesByAddress)
-            core::merge(with(s), placed_key_at(), theirs);
-        else
-            core::merge(with(s), key_at(), theirs);
-        ends_from_links();
-    }
+    void merge(tree&& other) noexcept { merge(std::move(other), core::Sequential()); }
     /// The records of other whose key this tree lacks join it; the others
     /// are returned, in order.
-    tree merge_unique(tree&& other) noexcept {
-        tree rest(order_.key_of, order_.less);
-        if (&other == this) return rest;
-        core::Stack s;
-        const core::Node theirs = std::exchange(other.root_, nullptr);
-        other.forget_ends();
-        rest.root_ = core::merge_unique(with(s), key_at(), theirs);
-        ends_from_links();
-        rest.ends_from_links();
-        return rest;
-    }
+    tree merge_unique(tree&& other) noexcept { return merge_unique(std::move(other), core::Sequential()); }
     /// Keeps the records whose key other holds, and returns the others, in
     /// order; other is only read.
     tree intersect(const tree& other) noexcept { return filter(other, true); }
@@ -567,10 +551,7 @@ public:
     /// the tree empty.
     template <class Disposer>
     void clear_and_dispose(Disposer dispose) noexcept {
-        core::Stack s;
-        core::del_subtree(with(s), s.base(), root_, [&](core::Node n) noexcept { dispose(static_cast<T*>(n)); });
-        root_ = nullptr;
-        forget_ends();
+        clear_and_dispose(dispose, core::Sequential());
     }
     /// Forgets every record (their links are left as they are).
     void clear() noexcept {
@@ -1255,38 +1236,79 @@ private:
         note_linked(record);
         return true;
     }
+    // Hands out the records of [at, at + left) in order for a build.
     template <class It>
-    static core::Part build(It first, It last) noexcept {
-        const auto n = static_cast<std::size_t>(std::distance(first, last));
-        std::size_t taken = 0;
-        auto next = [&]() noexcept {
+    struct build_cursor {
+        It at;
+        std::size_t left;
+        core::Node operator()() noexcept {
             // Records given through random access are asked for a few ahead:
             // in a large build each is a miss of its own, and the writes to
             // the ones between need not wait for it.
             if constexpr (std::is_base_of_v<std::random_access_iterator_tag,
                                             typename std::iterator_traits<It>::iterator_category>) {
-                if (taken + kBuildAhead < n)
-                    __builtin_prefetch(detail::record_address<T>(first[static_cast<std::ptrdiff_t>(kBuildAhead)]), 1);
+                if (left > kBuildAhead)
+                    __builtin_prefetch(detail::record_address<T>(at[static_cast<std::ptrdiff_t>(kBuildAhead)]), 1);
             }
-            const core::Node r = detail::record_address<T>(*first);
-            ++first;
-            ++taken;
+            const core::Node r = detail::record_address<T>(*at);
+            ++at;
+            --left;
             return r;
-        };
-        return core::build_balanced(Links(), n, next);
+        }
+        // For a fork's second half: random access only.
+        build_cursor skipped(std::size_t k) const noexcept {
+            return {at + static_cast<std::ptrdiff_t>(k), left - k};
+        }
+    };
+    template <class It, class Fork = core::Sequential>
+    static core::Part build(It first, It last, const Fork& fork = {}) noexcept {
+        build_cursor<It> next{first, static_cast<std::size_t>(std::distance(first, last))};
+        return core::build_balanced(Links(), next.left, next, fork);
     }
     static constexpr std::size_t kBuildAhead = 16;
-    tree filter(const tree& other, bool keep_found) noexcept {
+    template <class Fork = core::Sequential>
+    tree filter(const tree& other, bool keep_found, const Fork& fork = {}) noexcept {
         tree gone(order_.key_of, order_.less);
         if (&other == this) {
             if (!keep_found) gone.take_records(*this);
             return gone;
         }
         core::Stack s;
-        gone.root_ = core::filter(with(s), key_at(), other.root_, keep_found);
+        gone.root_ = core::filter(with(s), key_at(), other.root_, keep_found, fork);
         ends_from_links();
         gone.ends_from_links();
         return gone;
+    }
+    template <class Fork>
+    void merge(tree&& other, const Fork& fork) noexcept {
+        if (&other == this) return;
+        core::Stack s;
+        const core::Node theirs = std::exchange(other.root_, nullptr);
+        other.forget_ends();
+        if constexpr (kTiesByAddress)
+            core::merge(with(s), placed_key_at(), theirs, fork);
+        else
+            core::merge(with(s), key_at(), theirs, fork);
+        ends_from_links();
+    }
+    template <class Fork>
+    tree merge_unique(tree&& other, const Fork& fork) noexcept {
+        tree rest(order_.key_of, order_.less);
+        if (&other == this) return rest;
+        core::Stack s;
+        const core::Node theirs = std::exchange(other.root_, nullptr);
+        other.forget_ends();
+        rest.root_ = core::merge_unique(with(s), key_at(), theirs, fork);
+        ends_from_links();
+        rest.ends_from_links();
+        return rest;
+    }
+    template <class Disposer, class Fork>
+    void clear_and_dispose(Disposer dispose, const Fork& fork) noexcept {
+        core::Stack s;
+        core::del_tree(with(s), root_, [&](core::Node n) noexcept { dispose(static_cast<T*>(n)); }, fork);
+        root_ = nullptr;
+        forget_ends();
     }
     // The iterator at the end record that It starts from, toward Left for
     // a reverse one.
@@ -1306,6 +1328,8 @@ private:
         }
         other.forget_ends();
     }
+
+    friend struct detail::parallel_access;
 
     Order order_{};
     core::Node root_ = nullptr;

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "avlpath/core/balance.hpp"
+#include "avlpath/core/fork.hpp"
 #include "avlpath/core/insert.hpp"
 #include "avlpath/core/measure.hpp"
 #include "avlpath/core/position.hpp"
@@ -195,19 +196,43 @@ inline int lower_child_height(int height, int balance, Side s) noexcept {
 // in order: each record's left subtree holds half of the records before it
 // in its range, rounded down, so every balance is 0 or +1.  Every link block
 // is overwritten and no record is compared; the recursion is as deep as the
-// tree is high.
-template <class LP, class Next>
-Part build_balanced(const LP L, std::size_t n, Next& next) noexcept {
-    if (n == 0) return {};
-    const std::size_t before = (n - 1) / 2;
-    const Part left = build_balanced(L, before, next);
-    const Node middle = next();
-    const Part right = build_balanced(L, n - 1 - before, next);
+// tree is high.  A fork that runs tasks builds the two halves of a range of
+// at least kForkRecords records as two, the second from next.skipped(k),
+// a copy of next k records on; next then stands past the whole range.
+constexpr std::size_t kForkRecords = std::size_t{1} << 14;
+
+template <class LP>
+Part linked_around(const LP L, const Part& left, Node middle, const Part& right) noexcept {
     L.set_child(middle, Side::Left, left.root);
     L.set_child(middle, Side::Right, right.root);
     L.set_balance(middle, right.height - left.height);
     L.refresh(middle);
     return {middle, right.height + 1};
+}
+
+template <class LP, class Next, class Fork = Sequential>
+Part build_balanced(const LP L, std::size_t n, Next& next, const Fork& fork = {}) noexcept {
+    if (n == 0) return {};
+    const std::size_t before = (n - 1) / 2;
+    Part left, right;
+    Node middle;
+    if constexpr (Fork::parallel) {
+        if (n >= kForkRecords) {
+            Next after = next.skipped(before + 1);
+            fork(
+                [&]() noexcept {
+                    left = build_balanced(L, before, next, fork);
+                    middle = next();
+                },
+                [&]() noexcept { right = build_balanced(L, n - 1 - before, after, fork); });
+            next = after;
+            return linked_around(L, left, middle, right);
+        }
+    }
+    left = build_balanced(L, before, next);
+    middle = next();
+    right = build_balanced(L, n - 1 - before, next);
+    return linked_around(L, left, middle, right);
 }
 
 // ---- joins of measured trees --------------------------------------------

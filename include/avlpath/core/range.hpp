@@ -13,6 +13,7 @@
 #define AVLPATH_CORE_RANGE_HPP
 
 #include "avlpath/core/balance.hpp"
+#include "avlpath/core/fork.hpp"
 #include "avlpath/core/measure.hpp"
 #include "avlpath/core/position.hpp"
 
@@ -278,6 +279,34 @@ void del_subtree(const T& t, Entry* work, Node root, Kill&& kill) noexcept {
             if (c != nullptr && top != last) *++top = doomed_record(c);
         if (ahead) fetch_ahead(L, work, top);
     }
+}
+
+// Destroys the tree at root as del_subtree does.  A fork that runs tasks
+// destroys the two subtrees of each record of the top levels as two tasks
+// (each record still before its subtrees), down to subtrees of fewer than
+// kForkHeightDeleted levels, which del_subtree destroys on the task's own
+// stack; kill must then be safe to call from several threads at once.
+constexpr int kForkHeightDeleted = 12;
+
+template <class T, class Kill, class Fork>
+void del_forked(const T& t, Node n, int height, const Kill& kill, const Fork& fork) noexcept {
+    if (n == nullptr || height < kForkHeightDeleted) return del_subtree(t, t.base, n, kill);
+    const auto L = t.links;
+    const Children below = L.children(n);
+    const int b = L.balance(n);
+    kill(n);
+    run_halves(
+        fork, true, t,
+        [&](const T& on) noexcept { del_forked(on, below.left, height - (b == 1 ? 2 : 1), kill, fork); },
+        [&](const T& on) noexcept { del_forked(on, below.right, height - (b == -1 ? 2 : 1), kill, fork); });
+}
+
+template <class T, class Kill, class Fork = Sequential>
+void del_tree(const T& t, Node root, const Kill& kill, const Fork& fork = {}) noexcept {
+    if constexpr (Fork::parallel)
+        del_forked(t, root, static_cast<int>(max_depth(t.links, root)), kill, fork);
+    else
+        del_subtree(t, t.base, root, kill);
 }
 
 /* One level, drawn for DelLess (doomed = Left).  The path went right at N:

@@ -16,6 +16,7 @@
 
 #include "avlpath/core/bulk.hpp"
 #include "avlpath/core/descend.hpp"
+#include "avlpath/core/fork.hpp"
 
 namespace avlpath::core {
 
@@ -72,197 +73,195 @@ void split_three(const T& t, const Part& whole, const K& key, Part (&out)[3]) no
     out[2] = rest[1];
 }
 
+// ---- small parts -----------------------------------------------------------
+// Parts at most kSmallHeight high (so at most kSmallMost records) are done
+// by a walk: both parts' records listed in order, one pass over the two
+// lists, and the results built again, balanced.  The recursion would cut
+// and join at every record of such parts; the walk reads each record once,
+// makes one comparison for each, and joins nothing.
+constexpr int kSmallHeight = 5;
+constexpr int kSmallMost = (1 << kSmallHeight) - 1;
+
+// Records in order, at most a small part's.
+struct Run {
+    Node at[2 * kSmallMost];
+    int count = 0;
+    void add(Node n) noexcept { at[count++] = n; }
+};
+
+// Adds the records of the subtree at n to run in order; false (run then
+// partly filled) when the subtree is more than levels high, as a damaged
+// tree's may be whatever its heights say.
+template <class LP>
+bool list_records(const LP L, Node n, int levels, Run& run) noexcept {
+    if (n == nullptr) return true;
+    if (levels == 0) return false;
+    const Children c = L.children(n);
+    if (!list_records(L, c.left, levels - 1, run)) return false;
+    run.add(n);
+    return list_records(L, c.right, levels - 1, run);
+}
+
+template <class LP>
+bool both_listed(const LP L, const Part& a, const Part& b, Run (&runs)[2]) noexcept {
+    return a.height <= kSmallHeight && b.height <= kSmallHeight && list_records(L, a.root, kSmallHeight, runs[0]) &&
+           list_records(L, b.root, kSmallHeight, runs[1]);
+}
+
+// The records of run as a balanced tree.
+template <class LP>
+Part built(const LP L, const Run& run) noexcept {
+    auto next = [p = run.at]() mutable noexcept { return *p++; };
+    return build_balanced(L, static_cast<std::size_t>(run.count), next);
+}
+
+// Whether the record of key k comes after record n in a merge: k is not
+// before n's key.
+template <class T, class K>
+bool not_before(const T& t, const K& k, Node n) noexcept {
+    return t.order.bind(&k)(n) >= 0;
+}
+
 // ---- union ----------------------------------------------------------------
-// a with the one record r linked after a's records of r's key: a descent
-// and a retrace, where taking a's records as pivots one level at a time
-// would cut and join at each.  Falls back to a join (keeping the record, not
-// the order) on a path as deep as the stack, a damaged tree.
-template <class T>
-Part link_one(const T& t, const Part& a, Entry* gap, Node r) noexcept {
-    const auto L = t.links;
-    if (gap == t.last) return join_parts(L, t.base, t.last, a, Part{r, 1});
-    gap[1].Node = r;
-    const int change = retrace_one<+1>(L, t.base, gap + 1);
-    return {t.base->Node, a.height + change};
-}
-template <class T, class KeyAt>
-Part insert_one(const T& t, const KeyAt& key_at, const Part& a, Node r) noexcept {
-    const auto& key = key_at(r);
-    return link_one(t, a, make_gap(t, t.base, a.root, &key, Side::Left), r);
+// merge_parts and merge_unique_parts: the records of a and b, b's after a's
+// of an equal key; a is the pivot.  Unique sends the records of b whose key
+// a holds to dups instead.  Halves of at least kForkHeight levels on both
+// sides are worth a task each.
+constexpr int kForkHeight = 12;
+
+inline bool worth_a_task(const Part& a, const Part& b) noexcept {
+    return a.height >= kForkHeight && b.height >= kForkHeight;
 }
 
-// Both inserts of one record each into two non-empty trees, their descents
-// made side by side on two stacks, so the misses of one overlap the other's.
-// Each descent goes as insert_one's does (after the records of an equal
-// key), one level of both per round.
-template <class T, class KeyAt>
-void insert_two(const T& t, const KeyAt& key_at, Part (&into)[2], const Part (&one)[2]) noexcept {
-    const auto L = t.links;
-    Stack second;
-    T on[2] = {t, t};
-    on[1].base = second.base();
-    on[1].last = second.last();
-    const auto& k0 = key_at(one[0].root);
-    const auto& k1 = key_at(one[1].root);
-    decltype(t.order.bind(&k0)) probes[2] = {t.order.bind(&k0), t.order.bind(&k1)};
-    Entry* at[2] = {on[0].base, on[1].base};
-    bool going[2] = {true, true};
-    for (int i = 0; i < 2; ++i) at[i]->Node = into[i].root;
-    while (going[0] || going[1])
-        for (int i = 0; i < 2; ++i) {
-            if (!going[i]) continue;
-            Entry*& e = at[i];
-            const Children below = L.children(e->Node);
-            e->Direction = probes[i](e->Node) < 0 ? kGoLeft : kGoRight;
-            going[i] = e != on[i].last && (e[1].Node = below.toward(e->Direction)) != nullptr;
-            if (going[i]) ++e;
-        }
-    for (int i = 0; i < 2; ++i) into[i] = link_one(on[i], into[i], at[i], one[i].root);
-}
-
-// A part of b at most this high (31 records) that meets a part of a more
-// than twice as high is few records sent far down: merge_parts first walks
-// a's paths for all of them side by side.  (Between trees of like heights
-// the walks would only add comparisons.)
-constexpr int kWarmHeight = 5;
-
-// Reads, one level of each per round, the paths the records of the small
-// part b (of height at most kWarmHeight) take down a, linking nothing: the
-// records sent down alone then descend a's subtrees one path at a time, and
-// without this each would wait on its misses level by level, one path after
-// the other.  Here the misses of all the paths are in flight together.
-template <class T, class KeyAt>
-void warm_paths(const T& t, const KeyAt& key_at, Node a, Node b) noexcept {
-    const auto L = t.links;
-    constexpr int kMost = (1 << kWarmHeight) - 1;
-    Node record[kMost] = {b}, at[kMost];
-    int count = 1;
-    for (int i = 0; i < count; ++i) {  // b's records, level by level
-        const Children c = L.children(record[i]);
-        for (const Node n : {c.left, c.right})
-            if (n != nullptr && count < kMost) record[count++] = n;
+template <bool Unique, class T, class KeyAt>
+Part union_small(const T& t, const KeyAt& key_at, const Run (&runs)[2], Part& dups) noexcept {
+    const Run &a = runs[0], &b = runs[1];
+    Run out, dup;
+    int i = 0;
+    for (int j = 0; j < b.count; ++j) {
+        const auto& k = key_at(b.at[j]);
+        while (i < a.count && not_before(t, k, a.at[i])) out.add(a.at[i++]);
+        if (Unique && i > 0 && t.order.bind(&k)(a.at[i - 1]) == 0)
+            dup.add(b.at[j]);
+        else
+            out.add(b.at[j]);
     }
-    for (int i = 0; i < count; ++i) at[i] = a;
-    for (int level = 0, going = count; going > 0 && level < kHandleDepth; ++level) {
-        going = 0;
-        for (int i = 0; i < count; ++i) {
-            if (at[i] == nullptr) continue;
-            const Children below = L.children(at[i]);
-            below.prefetch(at[i]);  // both, while the comparison waits on at[i]'s key
-            const auto& key = key_at(record[i]);
-            at[i] = below.toward(t.order.bind(&key)(at[i]));
-            going += at[i] != nullptr;
-        }
-    }
-    // Where the walks ended goes to the scratch stack, which the cuts after
-    // overwrite: a walk whose result went nowhere would be dropped whole.
-    for (int i = 0; i < count && t.base + i <= t.last; ++i) t.base[i].Node = at[i];
+    while (i < a.count) out.add(a.at[i++]);
+    if constexpr (Unique) dups = built(t.links, dup);
+    return built(t.links, out);
 }
 
-// Every record of a and b; b's records follow a's of an equal key.  a is the
-// pivot; warmed tells that a's paths for b's records were read already.
-template <class T, class KeyAt>
-Part merge_parts(const T& t, const KeyAt& key_at, const Part& a, const Part& b, int depth,
-                 bool warmed = false) noexcept {
-    if (a.root == nullptr) return b;
-    if (b.root == nullptr || depth > kHandleDepth) return join_parts(t.links, t.base, t.last, a, b);
-    if (b.height == 1) return insert_one(t, key_at, a, b.root);
-    if (!warmed && b.height <= kWarmHeight && a.height > 2 * b.height) {
-        warm_paths(t, key_at, a.root, b.root);
-        warmed = true;
-    }
-    Part mine[2], theirs[2];
-    subtrees(t.links, a, mine);
-    split_part(t, b, key_at(a.root), Side::Right, theirs);
-    if (theirs[0].height == 1 && theirs[1].height == 1 && mine[0].root != nullptr && mine[1].root != nullptr) {
-        insert_two(t, key_at, mine, theirs);
-        return join_around(t.links, t.base, t.last, mine[0], a.root, mine[1]);
-    }
-    const Part left = merge_parts(t, key_at, mine[0], theirs[0], depth + 1, warmed);
-    const Part right = merge_parts(t, key_at, mine[1], theirs[1], depth + 1, warmed);
-    return join_around(t.links, t.base, t.last, left, a.root, right);
-}
-
-// The records of the tree at other join the tree's.
-template <class T, class KeyAt>
-void merge(const T& t, const KeyAt& key_at, Node other) noexcept {
+template <bool Unique, class T, class KeyAt, class Fork>
+Part union_parts(const T& t, const KeyAt& key_at, const Part& a, const Part& b, Part& dups, int depth,
+                 const Fork& fork) noexcept {
     const auto L = t.links;
-    const Part a = measured(L, *t.root), b = measured(L, other);
-    Part out;
-    if (a.root == nullptr || b.root == nullptr || keys_apart(t, key_at, a.root, b.root, Side::Right, true))
-        out = join_parts(L, t.base, t.last, a, b);
-    else if (keys_apart(t, key_at, a.root, b.root, Side::Left, false))
-        out = join_parts(L, t.base, t.last, b, a);
-    else
-        out = merge_parts(t, key_at, a, b, 0);
-    *t.root = out.root;
-}
-
-// As merge_parts, but the records of b whose key a holds go to dups.
-template <class T, class KeyAt>
-Part merge_unique_parts(const T& t, const KeyAt& key_at, const Part& a, const Part& b, Part& dups,
-                        int depth) noexcept {
     dups = {};
     if (a.root == nullptr) return b;
-    if (b.root == nullptr || depth > kHandleDepth) return join_parts(t.links, t.base, t.last, a, b);
-    Part mine[2], theirs[3], dup[2];
-    subtrees(t.links, a, mine);
-    split_three(t, b, key_at(a.root), theirs);
-    const Part left = merge_unique_parts(t, key_at, mine[0], theirs[0], dup[0], depth + 1);
-    const Part right = merge_unique_parts(t, key_at, mine[1], theirs[2], dup[1], depth + 1);
-    const auto L = t.links;
-    dups = join_parts(L, t.base, t.last, join_parts(L, t.base, t.last, dup[0], theirs[1]), dup[1]);
-    return join_around(L, t.base, t.last, left, a.root, right);
+    if (b.root == nullptr || depth > kHandleDepth) return join_parts(L, t.base, t.last, a, b);
+    Run runs[2];
+    if (both_listed(L, a, b, runs)) return union_small<Unique>(t, key_at, runs, dups);
+    Part mine[2], theirs[3], results[2], dup[2];
+    subtrees(L, a, mine);
+    if constexpr (Unique) {
+        split_three(t, b, key_at(a.root), theirs);
+    } else {
+        Part two[2];
+        split_part(t, b, key_at(a.root), Side::Right, two);
+        theirs[0] = two[0];
+        theirs[2] = two[1];
+    }
+    run_halves(
+        fork, worth_a_task(a, b), t,
+        [&](const T& on) noexcept {
+            results[0] = union_parts<Unique>(on, key_at, mine[0], theirs[0], dup[0], depth + 1, fork);
+        },
+        [&](const T& on) noexcept {
+            results[1] = union_parts<Unique>(on, key_at, mine[1], theirs[2], dup[1], depth + 1, fork);
+        });
+    if constexpr (Unique)
+        dups = join_parts(L, t.base, t.last, join_parts(L, t.base, t.last, dup[0], theirs[1]), dup[1]);
+    return join_around(L, t.base, t.last, results[0], a.root, results[1]);
 }
 
-// The records of the tree at other whose key the tree lacks join it; the
-// others are returned as a tree.
-template <class T, class KeyAt>
-Node merge_unique(const T& t, const KeyAt& key_at, Node other) noexcept {
+// The records of the tree at other join the tree's (Unique: those whose
+// key the tree lacks; the others are returned as a tree).
+template <bool Unique, class T, class KeyAt, class Fork = Sequential>
+Node unite(const T& t, const KeyAt& key_at, Node other, const Fork& fork = {}) noexcept {
     const auto L = t.links;
     const Part a = measured(L, *t.root), b = measured(L, other);
     Part out, dups;
-    if (a.root == nullptr || b.root == nullptr || keys_apart(t, key_at, a.root, b.root, Side::Right, false))
+    if (a.root == nullptr || b.root == nullptr || keys_apart(t, key_at, a.root, b.root, Side::Right, !Unique))
         out = join_parts(L, t.base, t.last, a, b);
     else if (keys_apart(t, key_at, a.root, b.root, Side::Left, false))
         out = join_parts(L, t.base, t.last, b, a);
     else
-        out = merge_unique_parts(t, key_at, a, b, dups, 0);
+        out = union_parts<Unique>(t, key_at, a, b, dups, 0, fork);
     *t.root = out.root;
     return dups.root;
 }
 
+template <class T, class KeyAt, class Fork = Sequential>
+void merge(const T& t, const KeyAt& key_at, Node other, const Fork& fork = {}) noexcept {
+    unite<false>(t, key_at, other, fork);
+}
+template <class T, class KeyAt, class Fork = Sequential>
+Node merge_unique(const T& t, const KeyAt& key_at, Node other, const Fork& fork = {}) noexcept {
+    return unite<true>(t, key_at, other, fork);
+}
+
 // ---- intersection and difference -----------------------------------------
-// The records of a whose key the tree at b holds (keep_found) or lacks
-// stay; the others go to gone.  b is the pivot and is only read.
+// The records of a whose key the subtree b holds (keep_found) or lacks stay;
+// the others go to gone.  b is the pivot and is only read.
 template <class T, class KeyAt>
-Part filter_parts(const T& t, const KeyAt& key_at, const Part& a, Node b, bool keep_found, Part& gone,
-                  int depth) noexcept {
+Part filter_small(const T& t, const KeyAt& key_at, const Run (&runs)[2], bool keep_found, Part& gone) noexcept {
+    const Run &a = runs[0], &b = runs[1];
+    Run out[2];  // gone, kept
+    int j = 0;
+    for (int i = 0; i < a.count; ++i) {
+        const auto& k = key_at(a.at[i]);
+        while (j < b.count && t.order.bind(&k)(b.at[j]) > 0) ++j;
+        const bool found = j < b.count && t.order.bind(&k)(b.at[j]) == 0;
+        out[found == keep_found].add(a.at[i]);
+    }
+    gone = built(t.links, out[0]);
+    return built(t.links, out[1]);
+}
+
+template <class T, class KeyAt, class Fork>
+Part filter_parts(const T& t, const KeyAt& key_at, const Part& a, const Part& b, bool keep_found, Part& gone,
+                  int depth, const Fork& fork) noexcept {
     gone = {};
     if (a.root == nullptr) return a;
-    if (b == nullptr || depth > kHandleDepth) {
+    if (b.root == nullptr || depth > kHandleDepth) {
         if (!keep_found) return a;
         gone = a;
         return {};
     }
     const auto L = t.links;
-    const Children below = L.children(b);
-    prefetch_level(L, b, kPivotsAhead);  // as in subtrees
-    Part mine[3], left_gone, right_gone;
-    split_three(t, a, key_at(b), mine);
-    const Part left = filter_parts(t, key_at, mine[0], below.left, keep_found, left_gone, depth + 1);
-    const Part right = filter_parts(t, key_at, mine[2], below.right, keep_found, right_gone, depth + 1);
-    Part kept = left;
-    Part& equal_to = keep_found ? kept : left_gone;  // the records whose key b's root has
+    Run runs[2];
+    if (both_listed(L, a, b, runs)) return filter_small(t, key_at, runs, keep_found, gone);
+    Part theirs[2], mine[3], results[2], part_gone[2];
+    subtrees(L, b, theirs);
+    split_three(t, a, key_at(b.root), mine);
+    run_halves(
+        fork, worth_a_task(a, b), t,
+        [&](const T& on) noexcept {
+            results[0] = filter_parts(on, key_at, mine[0], theirs[0], keep_found, part_gone[0], depth + 1, fork);
+        },
+        [&](const T& on) noexcept {
+            results[1] = filter_parts(on, key_at, mine[2], theirs[1], keep_found, part_gone[1], depth + 1, fork);
+        });
+    Part kept = results[0];
+    Part& equal_to = keep_found ? kept : part_gone[0];  // the records whose key b's root has
     equal_to = join_parts(L, t.base, t.last, equal_to, mine[1]);
-    gone = join_parts(L, t.base, t.last, left_gone, right_gone);
-    return join_parts(L, t.base, t.last, kept, right);
+    gone = join_parts(L, t.base, t.last, part_gone[0], part_gone[1]);
+    return join_parts(L, t.base, t.last, kept, results[1]);
 }
 
 // Keeps the records whose key the tree at other holds (keep_found) or lacks;
 // the others are returned as a tree.  other is only read.
-template <class T, class KeyAt>
-Node filter(const T& t, const KeyAt& key_at, Node other, bool keep_found) noexcept {
+template <class T, class KeyAt, class Fork = Sequential>
+Node filter(const T& t, const KeyAt& key_at, Node other, bool keep_found, const Fork& fork = {}) noexcept {
     const auto L = t.links;
     const Node a = *t.root;
     if (a == nullptr) return nullptr;
@@ -273,7 +272,7 @@ Node filter(const T& t, const KeyAt& key_at, Node other, bool keep_found) noexce
         return a;
     }
     Part gone;
-    *t.root = filter_parts(t, key_at, measured(L, a), other, keep_found, gone, 0).root;
+    *t.root = filter_parts(t, key_at, measured(L, a), measured(L, other), keep_found, gone, 0, fork).root;
     return gone.root;
 }
 
