@@ -5,6 +5,7 @@
 # sets `work` (a scratch folder) and `test_name`; CTest passes the build's
 # compilers and flags in CC, CXX, CFLAGS, CXXFLAGS and LDFLAGS (which CMake
 # reads as well), its generator in CMAKE_GENERATOR, its cmake in CMAKE, and
+# whether the build found oneTBB in AVLPATH_PARALLEL (1 or empty), and
 # what the install must hold in AVLPATH_LIBDIR, AVLPATH_INCLUDEDIR,
 # AVLPATH_BINDIR, AVLPATH_MANDIR, AVLPATH_VERSION and AVLPATH_SOVERSION
 # (empty for a static library).  A cross build's programs run under the
@@ -76,6 +77,13 @@ check_consumers() {
   quiet "$CMAKE" --build "$work/cmake"
   check_program "$work/cmake/c_consumer" "$libdir"
   check_program "$work/cmake/cxx_consumer" "$libdir"
+  # The parallel consumer, where find_package finds oneTBB, as it must
+  # where the build found it (AVLPATH_PARALLEL).
+  if [ -x "$work/cmake/parallel_consumer" ]; then
+    check_program "$work/cmake/parallel_consumer" "$libdir"
+  elif [ -n "${AVLPATH_PARALLEL-}" ]; then
+    fail "the build found oneTBB but find_package(avlpath) gave no avlpath::parallel"
+  fi
 
   export PKG_CONFIG_PATH=$libdir/pkgconfig
   [ "$(pkg-config --modversion avlpath)" = "$AVLPATH_VERSION" ] || fail "pkg-config found another avlpath.pc"
@@ -93,6 +101,13 @@ check_consumers() {
     -o "$work/pc/cxx_consumer" "${package[@]}" "$rpath" "${ldflags[@]}"
   check_program "$work/pc/c_consumer" "$libdir"
   check_program "$work/pc/cxx_consumer" "$libdir"
+  if [ -x "$work/cmake/parallel_consumer" ]; then
+    local parallel
+    read -r -a parallel <<<"$(pkg-config --cflags --libs avlpath-parallel)"
+    quiet "$CXX" "${cxxflags[@]}" -std=c++17 -Wall -Wextra -Wpedantic -Werror "$work/src/parallel_consumer.cpp" \
+      -o "$work/pc/parallel_consumer" "${parallel[@]}" "${ldflags[@]}"
+    check_program "$work/pc/parallel_consumer" "$libdir"
+  fi
   # Without an rpath, LD_LIBRARY_PATH names the folder, as the README says.
   if [ -n "$AVLPATH_SOVERSION" ]; then
     mkdir "$work/plain"

@@ -1,0 +1,217 @@
+// The set operations, the builds and the deletions of avlpath::tree on
+// several cores, through oneTBB.  The only avlpath header that needs a
+// thread library: link avlpath::parallel (CMake), which brings TBB::tbb.
+#ifndef AVLPATH_PARALLEL_HPP
+#define AVLPATH_PARALLEL_HPP
+
+#include <tbb/parallel_invoke.h>
+#include <tbb/task_group.h>
+
+#include <algorithm>
+#include <execution>
+#include <functional>
+#include <iterator>
+#include <type_traits>
+#include <utility>
+
+#include "avlpath/tree.hpp"
+
+/// @file
+/// Overloads of the set operations, the builds and the deletions of
+/// avlpath::tree taking a standard execution policy first, as the standard
+/// algorithms do.  With std::execution::par or par_unseq the recursion's two
+/// halves run as two oneTBB tasks wherever both are large enough to
+/// outweigh a task, in the caller's task arena (so a tbb::task_arena of k
+/// threads runs them on k); with any other policy each is the member's
+/// sequential code.  The results are the members' own: the same records in
+/// each tree, in the same order, equal keys included.  The halves touch
+/// disjoint subtrees and each keeps its own path stack on its own thread's
+/// stack: nothing is locked and nothing allocated but the task runtime's
+/// own tasks (a failure to allocate one ends the program, as every call
+/// here is noexcept).  Summaries stay right: each task refreshes only the
+/// records it relinks.  A tree passed as only read (the second of intersect
+/// and subtract) is read by several tasks at once and must not change
+/// meanwhile.
+
+namespace avlpath {
+namespace detail {
+
+// ThreadSanitizer cannot see how oneTBB's library (not instrumented) hands
+// a task to another thread and back, so under it the fork says so itself:
+// a release once the task is made and before it may start, which the task
+// acquires before it reads anything (through one address for every fork,
+// since the task's own fields are not yet its to read), and a release at
+// the end of the task, acquired after both halves.
+#if defined(__SANITIZE_THREAD__)
+#define AVLPATH_TSAN_FORK 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define AVLPATH_TSAN_FORK 1
+#endif
+#endif
+#ifdef AVLPATH_TSAN_FORK
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+inline char tsan_forks;
+#endif
+
+// Runs two halves as two tasks of oneTBB.
+struct tbb_fork {
+    static constexpr bool parallel = true;
+    template <class F, class G>
+    void operator()(const F& f, const G& g) const noexcept {
+#ifdef AVLPATH_TSAN_FORK
+        char joined = 0;
+        tbb::task_group tasks;
+        tbb::task_handle second = tasks.defer([&]() noexcept {
+            __tsan_acquire(&tsan_forks);
+            g();
+            __tsan_release(&joined);
+        });
+        __tsan_release(&tsan_forks);
+        tasks.run(std::move(second));
+        f();
+        tasks.wait();
+        __tsan_acquire(&joined);
+#else
+        tbb::parallel_invoke(f, g);
+#endif
+    }
+};
+
+template <class Policy>
+using if_policy = std::enable_if_t<std::is_execution_policy_v<std::decay_t<Policy>>, int>;
+
+template <class Policy>
+constexpr bool runs_tasks = std::is_same_v<std::decay_t<Policy>, std::execution::parallel_policy> ||
+                            std::is_same_v<std::decay_t<Policy>, std::execution::parallel_unsequenced_policy>;
+
+template <class Policy>
+using fork_for = std::conditional_t<runs_tasks<Policy>, tbb_fork, core::Sequential>;
+
+template <class Tree>
+struct tree_functions;
+template <class T, auto Hook, class K, class C, class S>
+struct tree_functions<tree<T, Hook, K, C, S>> {
+    using key_of = K;
+    using compare = C;
+};
+
+template <class T>
+constexpr bool random_access = std::is_base_of_v<std::random_access_iterator_tag,
+                                                 typename std::iterator_traits<T>::iterator_category>;
+
+struct parallel_access {
+    template <class Fork, class Tree>
+    static void merge(Tree& a, Tree&& b) noexcept {
+        a.merge(std::move(b), Fork());
+    }
+    template <class Fork, class Tree>
+    static Tree merge_unique(Tree& a, Tree&& b) noexcept {
+        return a.merge_unique(std::move(b), Fork());
+    }
+    template <class Fork, class Tree>
+    static Tree filter(Tree& a, const Tree& b, bool keep_found) noexcept {
+        return a.filter(b, keep_found, Fork());
+    }
+    template <class Fork, class Tree, class It>
+    static void assign_sorted(Tree& t, It first, It last) noexcept {
+        t.root_ = Tree::build(first, last, Fork()).root;
+    }
+    template <class Fork, class Tree, class Disposer>
+    static void clear_and_dispose(Tree& t, Disposer dispose) noexcept {
+        t.clear_and_dispose(dispose, Fork());
+    }
+    // Orders record pointers by key, equal keys by address, so that every
+    // sort gives the one order.
+    template <class Tree>
+    static auto by_key(const Tree& t) noexcept {
+        return [&t](const typename Tree::value_type* a, const typename Tree::value_type* b) noexcept {
+            const auto& ka = t.key(*a);
+            const auto& kb = t.key(*b);
+            if (t.order_.less(ka, kb)) return true;
+            if (t.order_.less(kb, ka)) return false;
+            return std::less<>()(a, b);
+        };
+    }
+};
+
+}  // namespace detail
+
+/// @name Parallel set operations, builds and deletions (parallel.hpp)
+/// @{
+
+/// As a.merge(std::move(b)), under policy.
+template <class Policy, class T, auto Hook, class K, class C, class S, detail::if_policy<Policy> = 0>
+void merge(Policy&&, tree<T, Hook, K, C, S>& a, tree<T, Hook, K, C, S>&& b) noexcept {
+    detail::parallel_access::merge<detail::fork_for<Policy>>(a, std::move(b));
+}
+/// As a.merge_unique(std::move(b)), under policy: b's records whose key a
+/// lacks join a; the others are returned.
+template <class Policy, class T, auto Hook, class K, class C, class S, detail::if_policy<Policy> = 0>
+tree<T, Hook, K, C, S> merge_unique(Policy&&, tree<T, Hook, K, C, S>& a, tree<T, Hook, K, C, S>&& b) noexcept {
+    return detail::parallel_access::merge_unique<detail::fork_for<Policy>>(a, std::move(b));
+}
+/// As a.intersect(b), under policy: a keeps the records whose key b holds
+/// and the others are returned; b is only read.
+template <class Policy, class T, auto Hook, class K, class C, class S, detail::if_policy<Policy> = 0>
+tree<T, Hook, K, C, S> intersect(Policy&&, tree<T, Hook, K, C, S>& a, const tree<T, Hook, K, C, S>& b) noexcept {
+    return detail::parallel_access::filter<detail::fork_for<Policy>>(a, b, true);
+}
+/// As a.subtract(b), under policy: a keeps the records whose key b lacks
+/// and the others are returned; b is only read.
+template <class Policy, class T, auto Hook, class K, class C, class S, detail::if_policy<Policy> = 0>
+tree<T, Hook, K, C, S> subtract(Policy&&, tree<T, Hook, K, C, S>& a, const tree<T, Hook, K, C, S>& b) noexcept {
+    return detail::parallel_access::filter<detail::fork_for<Policy>>(a, b, false);
+}
+/// As t.assign_sorted(first, last), under policy; the halves of the build
+/// run as tasks only when It is a random-access iterator.
+template <class Policy, class T, auto Hook, class K, class C, class S, class It, detail::if_policy<Policy> = 0>
+void assign_sorted(Policy&&, tree<T, Hook, K, C, S>& t, It first, It last) noexcept {
+    using Fork = std::conditional_t<detail::random_access<It>, detail::fork_for<Policy>, core::Sequential>;
+    detail::parallel_access::assign_sorted<Fork>(t, first, last);
+}
+/// A tree of the records [first, last) points to, in any order: the
+/// pointers (random access, to Tree::value_type*) are sorted in place by
+/// key, equal keys by the records' addresses, then built into a perfectly
+/// balanced tree as assign_sorted builds it.  The sort is std::sort or,
+/// under a parallel policy, a quicksort whose sides run as tasks; neither
+/// allocates.
+template <class Tree, class Policy, class It, detail::if_policy<Policy> = 0>
+Tree build(Policy&& policy, It first, It last, typename detail::tree_functions<Tree>::key_of key_of = {},
+           typename detail::tree_functions<Tree>::compare less = {}) noexcept {
+    static_assert(detail::random_access<It> &&
+                      std::is_same_v<typename std::iterator_traits<It>::value_type, typename Tree::value_type*>,
+                  "avlpath::build sorts a random-access range of record pointers in place");
+    Tree t(key_of, less);
+    const auto by_key = detail::parallel_access::by_key(t);
+    core::sort_halves(first, last, by_key, detail::fork_for<Policy>());
+    assign_sorted(policy, t, first, last);
+    return t;
+}
+/// As t.clear_and_dispose(dispose), under policy; a parallel policy says
+/// that dispose may be called from several threads at once, each record
+/// still before its subtrees.
+template <class Policy, class T, auto Hook, class K, class C, class S, class Disposer, detail::if_policy<Policy> = 0>
+void clear_and_dispose(Policy&&, tree<T, Hook, K, C, S>& t, Disposer dispose) noexcept {
+    detail::parallel_access::clear_and_dispose<detail::fork_for<Policy>>(t, dispose);
+}
+/// As t.erase_and_dispose(range, dispose) for a key range, under policy: a
+/// parallel policy cuts the range out and disposes of its records as
+/// clear_and_dispose does, dispose then being called from several threads.
+template <class Policy, class T, auto Hook, class K, class C, class S, class Range, class Disposer,
+          detail::if_policy<Policy> = 0, std::enable_if_t<detail::is_key_range<Range>::value, int> = 0>
+void erase_and_dispose(Policy&& policy, tree<T, Hook, K, C, S>& t, const Range& range, Disposer dispose) noexcept {
+    if constexpr (detail::runs_tasks<Policy>) {
+        auto gone = t.cut(range);
+        clear_and_dispose(policy, gone, dispose);
+    } else {
+        t.erase_and_dispose(range, dispose);
+    }
+}
+
+/// @}
+
+}  // namespace avlpath
+
+#endif
