@@ -5,7 +5,18 @@
 #define AVLPATH_PARALLEL_HPP
 
 #include <tbb/parallel_invoke.h>
-#include <tbb/task_group.h>
+
+// Under ThreadSanitizer the halves run on threads (tbb_fork below).
+#if defined(__SANITIZE_THREAD__)
+#define AVLPATH_FORK_THREADS 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define AVLPATH_FORK_THREADS 1
+#endif
+#endif
+#ifdef AVLPATH_FORK_THREADS
+#include <thread>
+#endif
 
 #include <algorithm>
 #include <execution>
@@ -36,43 +47,22 @@
 namespace avlpath {
 namespace detail {
 
-// ThreadSanitizer cannot see how oneTBB's library (not instrumented) hands
-// a task to another thread and back, so under it the fork says so itself:
-// a release once the task is made and before it may start, which the task
-// acquires before it reads anything (through one address for every fork,
-// since the task's own fields are not yet its to read), and a release at
-// the end of the task, acquired after both halves.
-#if defined(__SANITIZE_THREAD__)
-#define AVLPATH_TSAN_FORK 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define AVLPATH_TSAN_FORK 1
-#endif
-#endif
-#ifdef AVLPATH_TSAN_FORK
-extern "C" void __tsan_acquire(void* addr);
-extern "C" void __tsan_release(void* addr);
-inline char tsan_forks;
-#endif
+// oneTBB's library is not built for ThreadSanitizer, which therefore sees
+// neither its hand-over of a task to another thread nor its reuse of task
+// memory, and reports races that are not there.  Under ThreadSanitizer the
+// second half runs on a thread of its own instead, joined after the first:
+// the same halves on other threads, with every hand-over visible, so that
+// what is checked is what avlpath's halves share.
 
 // Runs two halves as two tasks of oneTBB.
 struct tbb_fork {
     static constexpr bool parallel = true;
     template <class F, class G>
     void operator()(const F& f, const G& g) const noexcept {
-#ifdef AVLPATH_TSAN_FORK
-        char joined = 0;
-        tbb::task_group tasks;
-        tbb::task_handle second = tasks.defer([&]() noexcept {
-            __tsan_acquire(&tsan_forks);
-            g();
-            __tsan_release(&joined);
-        });
-        __tsan_release(&tsan_forks);
-        tasks.run(std::move(second));
+#ifdef AVLPATH_FORK_THREADS
+        std::thread second(g);
         f();
-        tasks.wait();
-        __tsan_acquire(&joined);
+        second.join();
 #else
         tbb::parallel_invoke(f, g);
 #endif
