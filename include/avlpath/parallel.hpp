@@ -107,6 +107,7 @@ struct parallel_access {
     template <class Fork, class Tree, class It>
     static void assign_sorted(Tree& t, It first, It last) noexcept {
         t.root_ = Tree::build(first, last, Fork()).root;
+        t.ends_from_links();
     }
     template <class Fork, class Tree, class Disposer>
     static void clear_and_dispose(Tree& t, Disposer dispose) noexcept {

@@ -29,6 +29,7 @@ struct KeyOf {
 };
 using Plain = avlpath::tree<Item, &Item::hook, KeyOf>;
 using Sized = avlpath::tree<Item, &Item::hook, KeyOf, std::less<>, avlpath::summary<&Item::size, avlpath::subtree_size>>;
+using ByAddress = avlpath::tree<Item, &Item::hook, KeyOf, avlpath::ties_by_address<>>;
 
 Item* child(const Item* n, bool right) { return static_cast<Item*>(right ? n->hook.Right : n->hook.Left); }
 
@@ -128,7 +129,7 @@ Tree apply(Op op, Policy&& policy, Tree& a, Tree& b) {
 
 template <class Tree>
 class Parallel : public ::testing::Test {};
-using Trees = ::testing::Types<Plain, Sized>;
+using Trees = ::testing::Types<Plain, Sized, ByAddress>;
 TYPED_TEST_SUITE(Parallel, Trees);
 
 constexpr int kThreads[] = {1, 2, 8};
