@@ -2,9 +2,9 @@
 // visited: a handle destroyed with records in it leaves them, links and all,
 // to the caller.
 #include <cstdint>
-#include <cstdlib>
 
 #include "avlpath/list.h"
+#include "core/holders.hpp"
 
 namespace {
 
@@ -15,36 +15,30 @@ constexpr std::int32_t kListVersion = 258;
 extern "C" {
 
 AVL_API LIST_Handle* AVL_CALL LIST_KonstruktorHandle(std::uint32_t o, AVL_ErrorFunc error) {
-    auto* h = static_cast<LIST_Handle*>(std::malloc(sizeof(LIST_Handle)));
-    if (h == nullptr) return nullptr;
-    h->Body = LIST_Body{nullptr, nullptr, 0};
-    h->PrevOffset = static_cast<std::uint16_t>(o);
-    h->NextOffset = static_cast<std::uint16_t>(o + sizeof(void*));
-    h->Error = error ? error : Gen_SysError;
-    h->Destruktor = LIST_Destruktor;
-    h->Dup = LIST_Dup;
-    h->Copy = LIST_Copy;
-    h->RefCount = 1;
-    return h;
+    return avl::new_handle<LIST_Handle>([&](LIST_Handle& h) noexcept {
+        h.Body = LIST_Body{nullptr, nullptr, 0};
+        h.PrevOffset = static_cast<std::uint16_t>(o);
+        h.NextOffset = static_cast<std::uint16_t>(o + sizeof(void*));
+        h.Error = error ? error : Gen_SysError;
+        h.Destruktor = LIST_Destruktor;
+        h.Dup = LIST_Dup;
+        h.Copy = LIST_Copy;
+        return true;
+    });
 }
 
 AVL_API void AVL_CALL LIST_Destruktor(LIST_Handle* list) {
-    if (--list->RefCount == 0) std::free(list);
+    if (avl::drop_holder(list)) avl::free_handle(list);
 }
 
-AVL_API LIST_Handle* AVL_CALL LIST_Dup(LIST_Handle* list) {
-    if (list->RefCount == 65535) return nullptr;
-    ++list->RefCount;
-    return list;
-}
+AVL_API LIST_Handle* AVL_CALL LIST_Dup(LIST_Handle* list) { return avl::add_holder(list); }
 
 AVL_API LIST_Handle* AVL_CALL LIST_Copy(LIST_Handle* list) {
-    auto* copy = static_cast<LIST_Handle*>(std::malloc(sizeof(LIST_Handle)));
-    if (copy == nullptr) return nullptr;
-    *copy = *list;
-    copy->Body = LIST_Body{nullptr, nullptr, 0};
-    copy->RefCount = 1;
-    return copy;
+    return avl::new_handle<LIST_Handle>([&](LIST_Handle& copy) noexcept {
+        copy = *list;
+        copy.Body = LIST_Body{nullptr, nullptr, 0};
+        return true;
+    });
 }
 
 AVL_API std::int32_t AVL_CALL LIST_TestVersion(std::int32_t version) { return version == kListVersion ? 1 : 0; }

@@ -1,8 +1,7 @@
 // The tree handle: construction, holders, copies, detaching the tree, and
 // the saved-link pair the removals use.
-#include <cstdlib>
-
 #include "handle.hpp"
+#include "holders.hpp"
 #include "path.hpp"
 
 namespace {
@@ -17,52 +16,38 @@ extern "C" {
 AVL_API AVL_Handle* AVL_CALL AVL_Konstruktor(std::uint16_t o, AVL_VirtualTable* virtuals,
                                              std::uint16_t keyOffset, AVL_CompareFunc compare,
                                              AVL_ErrorFunc error) {
-    auto* h = static_cast<AVL_Handle*>(std::malloc(sizeof(AVL_Handle)));
-    if (h == nullptr) return nullptr;
-    h->Root = nullptr;
-    h->LeftOffset = o;
-    h->RightOffset = static_cast<std::uint16_t>(o + sizeof(void*));
-    h->BalanceOffset = static_cast<std::uint16_t>(o + 2 * sizeof(void*));
-    h->Virtuals = virtuals;
-    h->Stack = handle_stack();
-    if (h->Stack == nullptr) {
-        std::free(h);
-        return nullptr;
-    }
-    h->Error = error ? error : Gen_SysError;
-    h->KeyOffset = keyOffset;
-    h->Compare = compare;
-    h->Destruktor = AVL_Destruktor;
-    h->Dup = AVL_Dup;
-    h->Copy = AVL_Copy;
-    h->RefCount = 1;
-    return h;
+    return avl::new_handle<AVL_Handle>([&](AVL_Handle& h) noexcept {
+        h.Root = nullptr;
+        h.LeftOffset = o;
+        h.RightOffset = static_cast<std::uint16_t>(o + sizeof(void*));
+        h.BalanceOffset = static_cast<std::uint16_t>(o + 2 * sizeof(void*));
+        h.Virtuals = virtuals;
+        h.Stack = handle_stack();
+        h.Error = error ? error : Gen_SysError;
+        h.KeyOffset = keyOffset;
+        h.Compare = compare;
+        h.Destruktor = AVL_Destruktor;
+        h.Dup = AVL_Dup;
+        h.Copy = AVL_Copy;
+        return h.Stack != nullptr;
+    });
 }
 
 AVL_API void AVL_CALL AVL_Destruktor(AVL_Handle* tree) {
-    if (--tree->RefCount != 0) return;
+    if (!avl::drop_holder(tree)) return;
     free_Stack(tree->Stack);
-    std::free(tree);
+    avl::free_handle(tree);
 }
 
-AVL_API AVL_Handle* AVL_CALL AVL_Dup(AVL_Handle* tree) {
-    if (tree->RefCount == 65535) return nullptr;
-    ++tree->RefCount;
-    return tree;
-}
+AVL_API AVL_Handle* AVL_CALL AVL_Dup(AVL_Handle* tree) { return avl::add_holder(tree); }
 
 AVL_API AVL_Handle* AVL_CALL AVL_Copy(AVL_Handle* tree) {
-    auto* copy = static_cast<AVL_Handle*>(std::malloc(sizeof(AVL_Handle)));
-    if (copy == nullptr) return nullptr;
-    *copy = *tree;
-    copy->Root = nullptr;
-    copy->Stack = handle_stack();
-    if (copy->Stack == nullptr) {
-        std::free(copy);
-        return nullptr;
-    }
-    copy->RefCount = 1;
-    return copy;
+    return avl::new_handle<AVL_Handle>([&](AVL_Handle& copy) noexcept {
+        copy = *tree;
+        copy.Root = nullptr;
+        copy.Stack = handle_stack();
+        return copy.Stack != nullptr;
+    });
 }
 
 AVL_API void* AVL_CALL AVL_GetTree(AVL_Handle* tree) {

@@ -1242,13 +1242,11 @@ private:
         It at;
         std::size_t left;
         core::Node operator()() noexcept {
-            // Records given through random access are asked for a few ahead:
-            // in a large build each is a miss of its own, and the writes to
-            // the ones between need not wait for it.
+            // Records given through random access are asked for ahead.
             if constexpr (std::is_base_of_v<std::random_access_iterator_tag,
                                             typename std::iterator_traits<It>::iterator_category>) {
-                if (left > kBuildAhead)
-                    __builtin_prefetch(detail::record_address<T>(at[static_cast<std::ptrdiff_t>(kBuildAhead)]), 1);
+                if (left > core::kBuildAhead)
+                    core::prefetch_for_write(detail::record_address<T>(at[static_cast<std::ptrdiff_t>(core::kBuildAhead)]));
             }
             const core::Node r = detail::record_address<T>(*at);
             ++at;
@@ -1265,7 +1263,6 @@ private:
         build_cursor<It> next{first, static_cast<std::size_t>(std::distance(first, last))};
         return core::build_balanced(Links(), next.left, next, fork);
     }
-    static constexpr std::size_t kBuildAhead = 16;
     template <class Fork = core::Sequential>
     tree filter(const tree& other, bool keep_found, const Fork& fork = {}) noexcept {
         tree gone(order_.key_of, order_.less);

@@ -368,7 +368,7 @@ Node unlink_extreme(const LP L, Side toward, Entry* scratch, Entry* last, Node& 
 // fewer exits to predict).
 template <class LP>
 void lose_along(const LP L, Entry* from, Entry* to, Node r) noexcept {
-#pragma GCC unroll 4
+AVLPATH_CORE_UNROLL(4)
     for (Entry* e = from; e != to; ++e) L.lose_toward(e->Node, e->Direction, r);
 }
 
@@ -377,7 +377,7 @@ void lose_along(const LP L, Entry* from, Entry* to, Node r) noexcept {
 // from them does not happen.
 template <class LP>
 void gain_along(const LP L, Entry* from, Entry* to, Node r) noexcept {
-#pragma GCC unroll 4  // as in lose_along
+AVLPATH_CORE_UNROLL(4)  // as in lose_along
     for (Entry* e = from; e != to; ++e) L.gain_toward(e->Node, e->Direction, r);
 }
 
@@ -430,7 +430,7 @@ int unlink_path(const LP L, Entry* top, Entry* entry, Entry* last, LinkCopy& lin
             // first, as below: where the path ended at it, the step is no
             // side at all.
             entry->Direction = sign(from);
-#pragma GCC unroll 4  // as in lose_along
+AVLPATH_CORE_UNROLL(4)  // as in lose_along
             for (Entry* e = top; e != at; ++e) L.lose_toward(e->Node, e->Direction, e < entry ? gone : replacement);
         }
     }

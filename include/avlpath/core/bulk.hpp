@@ -14,6 +14,7 @@
 #include "avlpath/core/insert.hpp"
 #include "avlpath/core/measure.hpp"
 #include "avlpath/core/position.hpp"
+#include "avlpath/core/prefetch.hpp"
 #include "avlpath/core/range.hpp"
 
 namespace avlpath::core {
@@ -264,30 +265,6 @@ Part join_parts(const LP L, Entry* scratch, Entry* last, Part left, Part right) 
     donor.height += change;
     return join_around(L, scratch, last, side[0], middle, side[1]);
 }
-
-// A descent through a tree far larger than the caches waits on memory at
-// each record it meets for the first time.  The set operations cut one tree
-// again and again, and each later descent goes into subtrees an earlier one
-// passed by: so as a cut's descent leaves a record, the child off its path
-// is asked for, and over the next two steps that child's children and
-// grandchildren (each level read only once the one above has had a step to
-// arrive).  The next descents into the pieces then find their top levels
-// in cache, and those misses overlap the descent instead of following it.
-template <class LP>
-struct FetchPassedBy {
-    LP links;
-    Node aside = nullptr;                       // the child the last step passed by
-    Children below_aside = {nullptr, nullptr};  // the children of the one before it
-
-    void operator()(Node n, const Children& below, int side) noexcept {
-        for (const Node c : {below_aside.left, below_aside.right})
-            if (c != nullptr) links.children(c).prefetch(c);
-        below_aside = aside ? links.children(aside) : Children{nullptr, nullptr};
-        if (aside != nullptr) below_aside.prefetch(aside);
-        below.prefetch(n);
-        aside = below.toward(-side);
-    }
-};
 
 // The descent to the gap at key in the subtree at whole, from the base,
 // fetching ahead what it passes by.

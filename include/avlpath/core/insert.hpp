@@ -9,6 +9,7 @@
 
 #include "avlpath/core/balance.hpp"
 #include "avlpath/core/order.hpp"
+#include "avlpath/core/prefetch.hpp"
 #include "avlpath/core/tree.hpp"
 
 namespace avlpath::core {
@@ -68,7 +69,7 @@ Node insert(const T& t, const K& key, Make&& make, Settle&& settle) noexcept {
     while (n != nullptr) {
         if (e == last) return nullptr;  // deeper than any tree: a damaged shape
         const Children below = L.children(n);
-        if (e >= deep) below.prefetch(n);
+        if (e >= deep) prefetch_children(below, n);
         if (L.balance(n) != 0) lean = e;
         int side;
         Node next;
@@ -116,18 +117,6 @@ Node insert(const T& t, const K& key, Make&& make, Settle&& settle) noexcept {
     *t.root = base->Node;
     if constexpr (policy == OnEqual::Take) return nullptr;
     return record;
-}
-
-// The place of the highest set bit of a nonzero word (63 ^ clz equals
-// 63 - clz there, and GCC makes it one bsr, with no subtraction after).
-inline int top_bit(std::uint64_t w) noexcept {
-#if defined(__GNUC__)
-    return 63 ^ __builtin_clzll(w);
-#else
-    int at = 0;
-    while (w >>= 1) ++at;
-    return at;
-#endif
 }
 
 // What the words of an unrecorded insertion say of a tree's ends.  The
@@ -234,7 +223,7 @@ Node insert_unrecorded(const T& t, const K& key, Make&& make, Linked&& linked = 
             return nullptr;
         }
         const Children below = L.children(n);
-        if (sides >= std::uint64_t{1} << kPrefetchDepth) below.prefetch(n);
+        if (sides >= std::uint64_t{1} << kPrefetchDepth) prefetch_children(below, n);
         Node next;
         int side;
         if constexpr (policy == OnEqual::After) {

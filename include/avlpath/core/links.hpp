@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "avlpath/core/field.hpp"
+#include "avlpath/core/select.hpp"
 #include "avlpath/tree.h"
 
 namespace avlpath::core {
@@ -30,11 +31,6 @@ constexpr Side opposite(Side s) noexcept { return s == Side::Left ? Side::Right 
 // one level, its parent's balance moves by sign(s).  It is also the path
 // direction that leads into side s.
 constexpr int sign(Side s) noexcept { return s == Side::Left ? -1 : +1; }
-
-// The levels of a descent above this depth hold fewer records than a few
-// thousand, which stay in the caches of a tree in use: prefetching there
-// would cost instructions and gain nothing.
-constexpr int kPrefetchDepth = 10;
 
 // Both children of a record, read together: a descent reads them before it
 // calls the comparator, so the step to the next record waits on the
@@ -52,14 +48,7 @@ struct Children {
     // the end of a descent's loop for each side (path splitting, jump
     // threading) and branches on the sign.
     Node toward_unseen(int side) const noexcept {
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-        Node n = right;
-        // Both assembler dialects, so a caller's -masm=intel compiles it too.
-        __asm__("{testl %1, %1|test %1, %1}\n\t{cmovs %2, %0|cmovs %0, %2}" : "+r"(n) : "r"(side), "r"(left) : "cc");
-        return n;
-#else
-        return toward(side);
-#endif
+        return select::if_negative(side, left, right);
     }
     // A counting descent's step: the child on side s, and total taken up
     // to with, when c holds; else the other child and total as it is.  Both
@@ -68,41 +57,16 @@ struct Children {
     // make of a choice it thinks predictable).
     template <class Size>
     Node toward_if(Side s, bool c, Size& total, Size with) const noexcept {
-        Node n = s == Side::Right ? left : right;
         const Node to = s == Side::Right ? right : left;
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-        __asm__("{testb %2, %2|test %2, %2}\n\t{cmovne %3, %0|cmovne %0, %3}\n\t{cmovne %4, %1|cmovne %1, %4}"
-                : "+r"(n), "+r"(total) : "q"(c), "r"(to), "r"(with) : "cc");
-#else
-        if (c) n = to, total = with;
-#endif
-        return n;
+        const Node other = s == Side::Right ? left : right;
+        return select::if_set(c, to, other, total, with);
     }
     // An index descent's step: the right child and index i - skip when
     // i > before, else the left child and i as it is; the comparison and
     // both moves in one statement, so that each level waits on them alone.
     template <class Size>
     Node right_if_above(Size& i, Size before, Size skip) const noexcept {
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-        Node n = left;
-        const Size past = i - skip;
-        __asm__("{cmp %3, %1|cmp %1, %3}\n\t{cmova %4, %0|cmova %0, %4}\n\t{cmova %2, %1|cmova %1, %2}"
-                : "+r"(n), "+r"(i) : "r"(past), "r"(before), "r"(right) : "cc");
-        return n;
-#else
-        const bool go_right = i > before;
-        if (go_right) i -= skip;
-        return go_right ? right : left;
-#endif
-    }
-    // Starts loading both while the comparator runs; in a tree larger than
-    // the caches the next level's miss then begins a comparison earlier.
-    // A missing child is replaced by the record itself, already loaded:
-    // prefetching null costs a page walk at every leaf, and testing for it
-    // a mispredicted branch near every leaf.
-    void prefetch(Node self) const noexcept {
-        __builtin_prefetch(left ? left : self);
-        __builtin_prefetch(right ? right : self);
+        return select::if_above(i, before, skip, right, left);
     }
 };
 

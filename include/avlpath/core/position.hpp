@@ -13,6 +13,7 @@
 #define AVLPATH_CORE_POSITION_HPP
 
 #include "avlpath/core/descend.hpp"
+#include "avlpath/core/prefetch.hpp"
 #include "avlpath/core/tree.hpp"
 
 namespace avlpath::core {
@@ -108,7 +109,7 @@ Entry* make_equal(const T& t, const K& key, int run_end, Passed passed = {}) noe
     while (n != nullptr && e != t.last) {
         const Node here = n;
         const Children below = t.links.children(n);
-        if (e >= deep) below.prefetch(n);
+        if (e >= deep) prefetch_children(below, n);
         const auto a = ask(probe, n);
         int side;
         if (!a.equal()) {

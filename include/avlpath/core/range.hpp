@@ -16,6 +16,7 @@
 #include "avlpath/core/fork.hpp"
 #include "avlpath/core/measure.hpp"
 #include "avlpath/core/position.hpp"
+#include "avlpath/core/prefetch.hpp"
 
 namespace avlpath::core {
 
@@ -220,25 +221,11 @@ void concat(const T& t, Node other, Side toward) noexcept {
 // turn, so each round the few waiting just below the newest entries get one
 // more level below them fetched (levels_fetched counts the levels asked
 // for); when one is taken, the first levels of its subtree are in the
-// cache.  Measured on 500 000 destroyed records: 27 ms without, 11 ms with.
+// cache (the distances are prefetch.hpp's).
 // del_subtree's work stack keeps a record to destroy and the number of
 // levels below it asked for, where a path keeps its side.
 inline Entry doomed_record(Node n) noexcept { return Entry{n, 0}; }
 inline std::int32_t& levels_fetched(Entry& e) noexcept { return e.Direction; }
-
-constexpr std::int32_t kFetchAheadHeight = 14;  // lower subtrees fit the caches
-constexpr int kFetchAheadLevels = 3;
-constexpr std::ptrdiff_t kFetchAheadEntries = 4;
-
-// Asks for the records `level` levels below n; the levels above were asked
-// for in earlier rounds and are expected in the cache.
-template <class LP>
-void prefetch_level(const LP L, Node n, int level) noexcept {
-    const Children c = L.children(n);
-    if (level == 1) return c.prefetch(n);
-    for (const Node child : {c.left, c.right})
-        if (child != nullptr) prefetch_level(L, child, level - 1);
-}
 
 // One round of fetching ahead, skipping the two newest entries, whose own
 // records were asked for a moment ago.
@@ -273,7 +260,7 @@ void del_subtree(const T& t, Entry* work, Node root, Kill&& kill) noexcept {
         --top;
         if (guard.met_again(doomed)) return;
         const Children below = L.children(doomed);
-        if (ahead) below.prefetch(doomed);
+        if (ahead) prefetch_children(below, doomed);
         kill(doomed);
         for (const Node c : {below.left, below.right})
             if (c != nullptr && top != last) *++top = doomed_record(c);

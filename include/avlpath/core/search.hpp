@@ -6,6 +6,7 @@
 #define AVLPATH_CORE_SEARCH_HPP
 
 #include "avlpath/core/descend.hpp"
+#include "avlpath/core/prefetch.hpp"
 #include "avlpath/core/tree.hpp"
 
 namespace avlpath::core {
@@ -16,7 +17,7 @@ Node search_key(const T& t, const K& key) noexcept {
     Node n = *t.root;
     for (int level = 0; n != nullptr && level < kHandleDepth; ++level) {
         const Children below = t.links.children(n);
-        if (level >= kPrefetchDepth) below.prefetch(n);
+        if (level >= kPrefetchDepth) prefetch_children(below, n);
         const auto a = ask(probe, n);
         if (a.equal()) return n;
         n = a.pick(below);

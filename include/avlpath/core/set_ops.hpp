@@ -17,14 +17,9 @@
 #include "avlpath/core/bulk.hpp"
 #include "avlpath/core/descend.hpp"
 #include "avlpath/core/fork.hpp"
+#include "avlpath/core/prefetch.hpp"
 
 namespace avlpath::core {
-
-// The pivot tree is taken in pre-order, and each pivot asks for the records
-// kPivotsAhead levels below it: the levels above were asked for by the
-// pivots before it, so the next pivots' misses overlap the cuts made at
-// this one and the ones before.
-constexpr int kPivotsAhead = 3;
 
 // The subtrees of part's root, with their heights.
 template <class LP>

@@ -1,0 +1,106 @@
+// Prefetching: every request the core makes for memory ahead of its use,
+// and every distance and depth those requests are made at.  A request
+// changes nothing but when a line arrives; without the builtin
+// (AVLPATH_CORE_PREFETCH) each is empty.
+#ifndef AVLPATH_CORE_PREFETCH_HPP
+#define AVLPATH_CORE_PREFETCH_HPP
+
+#include <cstddef>
+#include <cstdint>
+
+#include "avlpath/core/links.hpp"
+#include "avlpath/core/machine.hpp"
+
+namespace avlpath::core {
+
+// ---- distances and depths ----------------------------------------------
+
+// The levels of a descent above this depth hold fewer records than a few
+// thousand, which stay in the caches of a tree in use: prefetching there
+// would cost instructions and gain nothing.
+constexpr int kPrefetchDepth = 10;
+
+// del_subtree fetches ahead only in a tree higher than this (lower ones fit
+// the caches), for the kFetchAheadEntries records waiting after the newest
+// two, each up to kFetchAheadLevels levels below it.
+constexpr std::int32_t kFetchAheadHeight = 14;
+constexpr int kFetchAheadLevels = 3;
+constexpr std::ptrdiff_t kFetchAheadEntries = 4;
+
+// The set operations take the pivot tree in pre-order, and each pivot asks
+// for the records kPivotsAhead levels below it: the levels above were asked
+// for by the pivots before it, so the next pivots' misses overlap the cuts
+// made at this one and the ones before.
+constexpr int kPivotsAhead = 3;
+
+// A balanced build from records given through random access asks for the
+// record this many ahead of the one it links: in a large build each is a
+// miss of its own, and the writes to the ones between need not wait for it.
+constexpr std::size_t kBuildAhead = 16;
+
+// ---- requests -----------------------------------------------------------
+
+inline void prefetch(const void* p) noexcept {
+#if AVLPATH_CORE_PREFETCH
+    __builtin_prefetch(p);
+#else
+    static_cast<void>(p);
+#endif
+}
+
+inline void prefetch_for_write(const void* p) noexcept {
+#if AVLPATH_CORE_PREFETCH
+    __builtin_prefetch(p, 1);
+#else
+    static_cast<void>(p);
+#endif
+}
+
+// Starts loading both children while the comparator runs; in a tree larger
+// than the caches the next level's miss then begins a comparison earlier.
+// A missing child is replaced by the record itself, already loaded:
+// prefetching null costs a page walk at every leaf, and testing for it a
+// mispredicted branch near every leaf.
+inline void prefetch_children(const Children& c, Node self) noexcept {
+    prefetch(c.left ? c.left : self);
+    prefetch(c.right ? c.right : self);
+}
+
+// Asks for the records `level` levels below n; the levels above were asked
+// for in earlier rounds and are expected in the cache.
+template <class LP>
+void prefetch_level(const LP L, Node n, int level) noexcept {
+    const Children c = L.children(n);
+    if (level == 1) return prefetch_children(c, n);
+    for (const Node child : {c.left, c.right})
+        if (child != nullptr) prefetch_level(L, child, level - 1);
+}
+
+// A descent through a tree far larger than the caches waits on memory at
+// each record it meets for the first time.  The set operations cut one tree
+// again and again, and each later descent goes into subtrees an earlier one
+// passed by: so as a cut's descent leaves a record, the child off its path
+// is asked for, and over the next two steps that child's children and
+// grandchildren (each level read only once the one above has had a step to
+// arrive).  The next descents into the pieces then find their top levels
+// in cache, and those misses overlap the descent instead of following it.
+// A descent's `passed` step (make_gap).
+template <class LP>
+struct FetchPassedBy {
+    LP links;
+    Node aside = nullptr;                       // the child the last step passed by
+    Children below_aside = {nullptr, nullptr};  // the children of the one before it
+
+    void operator()(Node n, const Children& below, int side) noexcept {
+        for (const Node c : {below_aside.left, below_aside.right})
+            if (c != nullptr) prefetch_children(links.children(c), c);
+        below_aside = aside ? links.children(aside) : Children{nullptr, nullptr};
+        if (aside != nullptr) prefetch_children(below_aside, aside);
+        prefetch_children(below, n);
+        aside = below.toward(-side);
+    }
+};
+
+}  // namespace avlpath::core
+
+#endif
