@@ -103,9 +103,6 @@ struct summary {
     /// Whether Monoid has remove, so that insertions and removals keep the
     /// summaries by adding and taking a record's own part.
     static constexpr bool invertible = detail::has_remove<Monoid>::value;
-    /// Each record holds its own subtree's fold, recomputed from its
-    /// children's.
-    static constexpr bool by_sides = false;
 
     /// The summary record n holds.
     static value_type& of(core::Node n) noexcept { return static_cast<record_type*>(n)->*Slot; }
@@ -120,18 +117,14 @@ struct summary {
         kept = std::move(v);
         return true;
     }
-    /// With remove: n's subtree gains record r (inserted below it, on its
-    /// side s, which a commutative fold does not need).
-    static void gain(core::Node n, core::Side, core::Node r) noexcept { of(n) = Monoid::combine(of(n), own(r)); }
-    /// With remove: n's subtree loses record r (from its side s).
-    static void lose(core::Node n, core::Side, core::Node r) noexcept { of(n) = Monoid::remove(of(n), own(r)); }
-    /// As lose, the side given as a path's step (-1 left, +1 right).
-    static void lose_toward(core::Node n, std::int32_t, core::Node r) noexcept { lose(n, core::Side::Left, r); }
-    /// As gain, the side given as a path's step.
-    static void gain_toward(core::Node n, std::int32_t, core::Node r) noexcept { gain(n, core::Side::Left, r); }
+    /// With remove: n's subtree gains record r (inserted below it, on the
+    /// side of step, which a commutative fold does not need).
+    static void gain(core::Node n, std::int32_t, core::Node r) noexcept { of(n) = Monoid::combine(of(n), own(r)); }
+    /// With remove: n's subtree loses record r (from the side of step).
+    static void lose(core::Node n, std::int32_t, core::Node r) noexcept { of(n) = Monoid::remove(of(n), own(r)); }
     /// With remove: r takes the place of gone, over gone's subtree less
-    /// gone (r came from gone's side s).
-    static void succeed(core::Node r, core::Node gone, core::Side) noexcept {
+    /// gone (r came from gone's side step).
+    static void succeed(core::Node r, core::Node gone, std::int32_t) noexcept {
         of(r) = Monoid::remove(of(gone), own(gone));
     }
 
@@ -151,9 +144,6 @@ struct summary<Slot, subtree_size, Record> {
     using monoid = subtree_size;     ///< The fold of counts.
     /// Kept by adding and taking one along a path.
     static constexpr bool invertible = true;
-    /// Each record holds its subtrees' counts, which a rotation moves
-    /// between the records it moves (rotated) without reading a child.
-    static constexpr bool by_sides = true;
 
     /// The record count of n's subtree.
     static std::size_t of(core::Node n) noexcept { return counts(n).left + counts(n).right + 1; }
@@ -168,23 +158,21 @@ struct summary<Slot, subtree_size, Record> {
         kept = now;
         return changed;
     }
-    /// n's subtree gains a record on its side s: one count, one add.
-    static void gain(core::Node n, core::Side s, core::Node) noexcept { ++on(n, s); }
-    /// n's subtree loses a record from its side s.
-    static void lose(core::Node n, core::Side s, core::Node) noexcept { --on(n, s); }
-    /// As lose, the side given as a path's step (-1 left, +1 right): the
-    /// step scales to the count's offset, with no conversion to a side.
-    static void lose_toward(core::Node n, std::int32_t step, core::Node) noexcept { --toward(n, step); }
-    /// As gain, the side given as a path's step.
-    static void gain_toward(core::Node n, std::int32_t step, core::Node) noexcept { ++toward(n, step); }
+    /// n's subtree gains a record on the side of step (-1 left, +1
+    /// right): one count, one add.  The step scales to the count's offset,
+    /// with no conversion to a side.
+    static void gain(core::Node n, std::int32_t step, core::Node) noexcept { ++toward(n, step); }
+    /// n's subtree loses a record from the side of step.
+    static void lose(core::Node n, std::int32_t step, core::Node) noexcept { --toward(n, step); }
     /// r takes the place of gone, over gone's subtree less gone; r came
-    /// from gone's side s.
-    static void succeed(core::Node r, core::Node gone, core::Side s) noexcept {
+    /// from gone's side step.
+    static void succeed(core::Node r, core::Node gone, std::int32_t step) noexcept {
         counts(r) = counts(gone);
-        --on(r, s);
+        --toward(r, step);
     }
-    /// After a single rotation lifted b, a's child on side s, over a: a
-    /// holds b's old subtree on the other side, and b holds a there.
+    /// After a single rotation lifted b, a's child on side s, over a, every
+    /// count right before it: a holds b's old subtree on the other side,
+    /// and b holds a there.
     static void rotated(core::Node a, core::Node b, core::Side s) noexcept {
         const core::Side o = core::opposite(s);
         on(a, s) = on(b, o);

@@ -495,7 +495,7 @@ public:
             // decrement a level instead of a pass over the path after it; a
             // miss puts them back.
             const auto lose = [L = t.links](core::Node n, const core::Children&, int side) noexcept {
-                L.lose_toward(n, side, nullptr);
+                L.lose(n, side, nullptr);
             };
             e = core::make_equal(t, &k, 0, lose);
             if (e->Node == nullptr) {
@@ -777,7 +777,7 @@ public:
                 e->Direction = core::kGoRight;
                 n = right(n);
             }
-            t.links.lose_toward(e->Node, e->Direction, nullptr);
+            t.links.lose(e->Node, e->Direction, nullptr);
         }
         core::gain_along(t.links, t.base, e, nullptr);  // counts that do not match the links
         return nullptr;

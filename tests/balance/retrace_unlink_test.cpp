@@ -143,6 +143,26 @@ TEST(Retrace, RotationThatKeepsTheHeightStopsTheWalk) {
     EXPECT_EQ(t.links().balance(t.h->Root), 0);
 }
 
+TEST(Retrace, GrowthUnderABalancedRootRotatesAndGoesOn) {
+    // 2's right subtree grows from 4(3,5) to a balanced one a level higher:
+    // 2 reaches +2 over a balanced child, and the single rotation leaves the
+    // subtree a level higher than before, so the growth goes on to 10.
+    Tree t(fixture::kLayouts[2]);
+    const avl::Links L = t.links();
+    t.h->Root = fixture::build(t, "10(2(1,4(3,5)),12(11,14(13,15)))");
+    const Node a = L.child(t.h->Root, Side::Left);
+    const Node grown = fixture::build(t, "6(4(3,5),8(7,9))");
+    AVL_StackEntry* base = t.h->Stack;
+    base[0] = {t.h->Root, -1};
+    base[1] = {a, +1};
+    base[2] = {grown, 0};
+    AVL_RetracePfad(t.h, base, base + 2, 1);
+    t.h->Root = base->Node;
+    ASSERT_TRUE(fixture::validate(t)) << fixture::validate(t).problem;
+    EXPECT_EQ(fixture::shape_of(t, t.h->Root), "10(6(2(1,4(3,5)),8(7,9)),12(11,14(13,15)))");
+    EXPECT_EQ(L.balance(t.h->Root), -1);
+}
+
 TEST(Retrace, ShrinkBySeveralLevels) {
     // The left subtree of 20 loses three levels at once: 20 (balance -1)
     // reaches +2, is repaired by the full rebalance, and the shrink goes on.

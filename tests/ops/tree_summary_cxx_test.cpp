@@ -135,7 +135,7 @@ public:
 
     void run(int steps) {
         for (int step = 0; step < steps && !::testing::Test::HasFailure(); ++step) {
-            const unsigned op = pick(20);
+            const unsigned op = pick(21);
             change(op);
             check_tree(t_, members_, op);
             query();
@@ -291,6 +291,20 @@ private:
                     members_.erase(victim);
                 }
                 break;
+            case 20: {  // a run through an appender at either end; spare records hold stale summaries
+                const bool back = pick(2) == 0;
+                const int key = model_.empty() ? k : back ? model_.back()->key : model_.front()->key;
+                auto appender = back ? t_.back_appender() : t_.front_appender();
+                for (int i = 0, n = 1 + static_cast<int>(pick(8)); i < n; ++i) {
+                    Item* a = spare();
+                    if (a == nullptr) break;
+                    a->key = key;
+                    a->high = key + static_cast<int>(pick(4));
+                    appender.push(*a);
+                    members_.insert(a);
+                }
+                break;
+            }
             case 11:
                 if (r) {  // a hint that is right about half of the time
                     auto hint = t_.lower_bound(pick(2) ? r->key : k);

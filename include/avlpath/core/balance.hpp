@@ -13,32 +13,19 @@
 
 namespace avlpath::core {
 
-// Summaries (a policy with `summarised`; nothing for the plain ones).  After
-// the subtree at entry e changed, refresh_above recomputes the records of
-// the entries above it, up to base, and stops at the first whose summary
-// came out unchanged: the shape above it did not change, so neither do the
-// summaries there.  refresh_path recomputes e's own record first, whatever
-// it held (a record new to its place).  refresh_level recomputes one record
-// a climb passes.  None of them does anything for an operation that keeps
-// the summaries by deltas (Deltas): there only the rotations recompute.
-template <class LP>
-void refresh_level(const LP L, Node n) noexcept {
-    if constexpr (!LP::by_delta) L.refresh(n);
-}
-
-template <class LP>
-void refresh_above(const LP L, Entry* base, Entry* e) noexcept {
-    if constexpr (LP::summarised && !LP::by_delta) {
-        while (e != base)
-            if (!L.refresh((--e)->Node)) return;
-    }
-}
-
+// Summaries, tier one (a policy with `summarised`; nothing for the plain
+// ones): after the subtree at entry e changed, refresh_path recomputes e's
+// record and those above it, up to base, and stops at the first above e
+// whose summary came out unchanged: the shape above it did not change, so
+// neither do the summaries there.  It is the one climb every algorithm
+// makes; the other place that recomputes is rotate.  An operation that
+// keeps the summaries by deltas (tier two, Deltas) makes no climb.
 template <class LP>
 void refresh_path(const LP L, Entry* base, Entry* e) noexcept {
     if constexpr (LP::summarised && !LP::by_delta) {
         L.refresh(e->Node);
-        refresh_above(L, base, e);
+        while (e != base)
+            if (!L.refresh((--e)->Node)) return;
     }
 }
 
@@ -50,7 +37,8 @@ void refresh_path(const LP L, Entry* base, Entry* e) noexcept {
 // more levels taller than the other, by one single or double rotation; root
 // receives the new subtree root.  Returns the subtree's height change (-1
 // or 0); a shape no rotation repairs is left alone and gives 0.  The
-// records it moves have their summaries made right (L.rotated).
+// records it moves have their summaries made right (L.rotated: refreshed,
+// lowest first, from the summaries below them, which must be right).
 /* Drawn for heavy == Right; s = sign(heavy) folds the mirror case into the
    same lines.
 
@@ -62,6 +50,20 @@ void refresh_path(const LP L, Entry* base, Entry* e) noexcept {
                                          / \
      single: B not heavy towards A      c1  c2     double: B heavy towards A
  */
+// The single rotation's step, for a known a and b, k and kb (an
+// appender's spine knows them all): returns b, the new root.
+template <class LP>
+Node lift_single(const LP L, Side heavy, Node a, Node b, int k, int kb) noexcept {
+    const Side light = opposite(heavy);
+    const int s = sign(heavy);
+    L.set_child(a, heavy, L.child(b, light));
+    L.set_child(b, light, a);
+    L.set_balance(a, s * (k - 1 - kb));
+    L.set_balance(b, s * (kb - 1));
+    L.rotated(a, b, heavy);
+    return b;
+}
+
 template <class LP>
 int rotate(const LP L, Side heavy, Node& root) noexcept {
     const Side light = opposite(heavy);
@@ -73,12 +75,7 @@ int rotate(const LP L, Side heavy, Node& root) noexcept {
     const int kb = s * L.balance(b);
 
     if (kb == 0 || kb == 1) {
-        L.set_child(a, heavy, L.child(b, light));
-        L.set_child(b, light, a);
-        L.set_balance(a, s * (k - 1 - kb));
-        L.set_balance(b, s * (kb - 1));
-        L.rotated(a, b, heavy);
-        root = b;
+        root = lift_single(L, heavy, a, b, k, kb);
         return kb == 1 ? -1 : 0;
     }
     if (kb != -1) return 0;
@@ -183,81 +180,147 @@ int rebalance(const LP L, Entry* scratch, Entry* last, Node& root) noexcept {
 // the parent's on as scratch, never past last.  The caller then reads the
 // new root in base->Node.
 
-// Growth by one level (dir = +1) or shrink by one (dir = -1) of the subtree
-// at cur, which its parent does not link to yet.  Each parent's balance
-// moves by dir on the side of the path, and that decides the level above:
-// the change goes on (grow: it was balanced; shrink: it leaned to the path's
-// side), dies out (grow: it leaned away; shrink: it was balanced), or the
-// parent is two levels out and is rotated, after which the change goes on
-// only when the rotation left the height as the change made it.  Only the
-// links that change are written: the one to cur and those to rotated roots.
-// An entry without a side ends the retrace there.  Returns the height change
-// of the subtree at base: dir when the change went all the way, else 0.
-// The summaries in cur's subtree must be right; each level climbed is
-// recomputed, and those above where the change ends as far as they change.
-template <int dir, class LP>
-int retrace_one(const LP L, Entry* base, Entry* cur) noexcept {
+// ---- growth by one level ------------------------------------------------
+// Every insertion ends here, whatever form its path takes: entries (grow),
+// a word of sides (insert_unrecorded) or an appender's spine (link_at_end).
+// The growth climbs to the deepest record on the path that leans either way
+// (lean): every record below it was balanced and now leans toward the path,
+// so none needs a test.  lean ends the growth (end_growth): leaning away
+// from the path it becomes balanced; leaning toward it, it is two levels
+// out, and one rotation takes its subtree back to its old height.
+/* Drawn for a path going right; balances before -> after:
+
+      L -1 -> 0                  L +1 -> +2, rotated:        P 0
+     / \                          \                         / \
+        P 0 -> +1                   P 0 -> +1             L 0   N
+         \                           \
+          N                           N
+ */
+// A summarised policy has every summary on the path recomputed before any
+// rotation (one climb, which may stop where a summary does not change, the
+// shape being unchanged then), so that the rotation refreshes only what it
+// moves.
+
+// lean's subtree on the side of step (-1, +1) grew by one level.  Leaning
+// away from it, lean is balanced now and the growth ends; leaning toward
+// it, lean is rotated (receiving the new root), which takes its subtree
+// back to its old height, or, where a retrace's subtree grew with its root
+// balanced, leaves it higher, and the growth goes on above.
+enum class Growth { Ends, Rotated, GoesOn };
+
+template <class LP>
+Growth end_growth(const LP L, int step, Node& lean) noexcept {
+    const int b = L.balance(lean) + step;
+    L.set_balance(lean, b);
+    if (b != 2 * step) return Growth::Ends;
+    return rotate(L, step > 0 ? Side::Right : Side::Left, lean) == 0 ? Growth::GoesOn : Growth::Rotated;
+}
+
+// From top up, every balanced record with a side leans toward the path
+// now; returns the first entry that ends the growth there, whose record
+// leans either way or whose path goes no side (the sentinel before base for
+// none).
+template <class LP>
+Entry* lean_toward_path(const LP L, Entry* base, Entry* top) noexcept {
+    Entry* p = top - 1;
+    for (; p >= base && is_step(p->Direction) && L.balance(p->Node) == 0; --p) L.set_balance(p->Node, p->Direction);
+    return p;
+}
+
+// The growth's end at lean, an entry with a side, then on above it for as
+// long as a rotation leaves a subtree higher; the height change of the
+// subtree at base.
+template <class LP>
+int end_growth_at(const LP L, Entry* base, Entry* lean) noexcept {
+    for (;;) {
+        const Growth g = end_growth(L, lean->Direction, lean->Node);
+        if (g == Growth::Ends) return 0;
+        if (lean != base) reattach(L, lean[-1], lean->Node);
+        if (g == Growth::Rotated) return 0;
+        lean = lean_toward_path(L, base, lean);
+        if (lean < base) return 1;
+        if (!is_step(lean->Direction)) return 0;
+    }
+}
+
+// Growth by one level of the subtree at top, which its parent does not link
+// to yet, when lean is the deepest entry above it that leans (an
+// insertion's descent notes it on its way down, the sentinel before base
+// for none), or without one (the climb finds it, or an entry with no side,
+// where the growth stops).  Returns the height change of the subtree at
+// base: +1 when the growth went all the way, else 0.  The summaries in
+// top's subtree must be right; every one on the path comes out right.
+template <class LP>
+int grow(const LP L, Entry* base, Entry* lean, Entry* top) noexcept {
+    // A descent gives each entry above top a side.
+    if (top != base) L.set_child(top[-1].Node, side_of(top[-1].Direction), top->Node);
+    refresh_path(L, base, top);
+    for (Entry* p = top - 1; p != lean; --p) L.set_balance(p->Node, p->Direction);
+    return lean < base ? 1 : end_growth_at(L, base, lean);
+}
+
+template <class LP>
+int grow(const LP L, Entry* base, Entry* top) noexcept {
+    if (top != base) reattach(L, top[-1], top->Node);
+    refresh_path(L, base, top);
+    Entry* const lean = lean_toward_path(L, base, top);
+    if (lean < base) return 1;
+    return is_step(lean->Direction) ? end_growth_at(L, base, lean) : 0;
+}
+
+// Shrink by one level of the subtree at cur, which its parent does not link
+// to yet.  Each parent's balance moves away from the path's side, and that
+// decides the level above: the shrink goes on where the parent leaned to
+// the path's side, dies out where it was balanced, or the parent is two
+// levels out and is rotated, after which the shrink goes on only when the
+// rotation lowered its subtree.  Only the links that change are written:
+// the one to cur and those to rotated roots.  An entry without a side ends
+// the retrace there.  Returns the height change of the subtree at base: -1
+// when the shrink went all the way, else 0.  The summaries in cur's subtree
+// must be right; every one on the path comes out right.
+template <class LP>
+int shrink_one(const LP L, Entry* base, Entry* cur) noexcept {
     bool attach = true;  // cur holds a root its parent does not link to yet
     for (; cur != base; --cur) {
         Entry& parent = cur[-1];
         const int side = parent.Direction;
         if (!is_step(side)) {
-            refresh_above(L, base, cur);
-            return 0;
-        }
-        if (attach) L.set_child(parent.Node, side_of(side), cur->Node);
-        const int b = L.balance(parent.Node) + dir * side;
-        L.set_balance(parent.Node, b);
-        attach = false;
-        if (b == (dir > 0 ? side : 0)) {  // the parent's height changed too
-            refresh_level(L, parent.Node);
-            continue;
-        }
-        if (b != 2 * dir * side) {  // it kept its height
             refresh_path(L, base, &parent);
             return 0;
         }
-        // Two levels heavier on the growing side, or away from the shrinking
-        // one: the rotation takes the parent's subtree back down one level.
+        if (attach) L.set_child(parent.Node, side_of(side), cur->Node);
+        const int b = L.balance(parent.Node) - side;
+        L.set_balance(parent.Node, b);
+        attach = false;
+        if (b == 0) {  // the parent's height changed too: the climb goes on
+            refresh_path(L, &parent, &parent);
+            continue;
+        }
+        if (b != -2 * side) {  // it kept its height
+            refresh_path(L, base, &parent);
+            return 0;
+        }
+        // Two levels heavier away from the shrinking side: the rotation
+        // takes the parent's subtree down one level, or keeps its height.
         const int lower = rotate(L, b > 0 ? Side::Right : Side::Left, parent.Node);
         attach = true;
-        if ((dir > 0) == (lower == -1)) {  // back to its old height
+        if (lower == 0) {
             if (&parent != base) reattach(L, (&parent)[-1], parent.Node);
-            refresh_above(L, base, &parent);
+            refresh_path(L, base, &parent);
             return 0;
         }
     }
-    return dir;
+    return -1;
 }
 
-// Growth by one level of the record just linked at top, when the descent
-// noted the deepest record on its path that leaned either way (lean; the
-// sentinel before base for none).  The growth stops there: every record
-// below it was balanced and now leans toward the path, so no level between
-// needs a test, and the loop's exit waits on no load.  lean itself either
-// becomes balanced, or is two levels out and rotated, which takes its
-// subtree back to its old height.  A damaged balance there stops it as well.
-// The new record's summary is computed, and those on the path recomputed.
-template <class LP>
-void grow_below(const LP L, Entry* base, Entry* lean, Entry* top) noexcept {
-    if constexpr (LP::summarised) L.refresh(top->Node);
-    if (top == base) return;
-    L.set_child(top[-1].Node, side_of(top[-1].Direction), top->Node);
-    Entry* p = top - 1;
-    for (; p != lean; --p) {
-        L.set_balance(p->Node, p->Direction);
-        L.refresh(p->Node);
-    }
-    if (lean < base) return;
-    const int b = L.balance(lean->Node) + lean->Direction;
-    L.set_balance(lean->Node, b);
-    if (b != 2 * lean->Direction) {
-        refresh_path(L, base, lean);
-        return;
-    }
-    rotate(L, side_of(lean->Direction), lean->Node);
-    if (lean != base) reattach(L, lean[-1], lean->Node);
-    refresh_above(L, base, lean);
+// Growth (+1) or shrink (-1) by one level of the subtree at cur, which its
+// parent does not link to yet; the height change at base.
+template <int dir, class LP>
+int retrace_one(const LP L, Entry* base, Entry* cur) noexcept {
+    if constexpr (dir > 0)
+        return grow(L, base, cur);
+    else
+        return shrink_one(L, base, cur);
 }
 
 // Shrink by several levels: each parent may end up any number of levels out
@@ -292,8 +355,9 @@ void retrace(const LP L, Entry* base, Entry* top, Entry* last, int change) noexc
     if (change > 0)
         retrace_one<+1>(L, base, top);
     else if (change == 0) {
-        if (top != base) reattach(L, top[-1], top->Node);
-        refresh_above(L, base, top);
+        if (top == base) return;
+        reattach(L, top[-1], top->Node);
+        refresh_path(L, base, top - 1);
     } else if (change == -1)
         retrace_one<-1>(L, base, top);
     else
@@ -317,8 +381,7 @@ void retrace(const LP L, Entry* base, Entry* top, Entry* last, int change) noexc
 // entry, putting its replacement (or null) into entry->Node (the entries
 // after entry, up to last, are scratch), and carries the shrink up the path
 // to top (the base, or entry itself for the subtree alone); it returns the
-// height change of the subtree at top (0 or -1).  LostAbove, by deltas:
-// the records above entry have lost the record already.
+// height change of the subtree at top (0 or -1).
 template <class LP>
 int climb_from_extreme(const LP L, Side toward, Entry* scratch, Entry* e, int change) noexcept {
     const Side away = opposite(toward);
@@ -362,34 +425,36 @@ Node unlink_extreme(const LP L, Side toward, Entry* scratch, Entry* last, Node& 
     return extreme;
 }
 
-// By deltas: the records of the entries from up to (not included) lose r,
-// which lies on each one's side of the path.  A level is a load, a load and
-// a decrement; unrolled, fewer of the loop's own steps come between (and
-// fewer exits to predict).
+// Summaries, tier two: a summarised policy whose fold has an inverse
+// (invertible) may keep them by deltas in an operation under Deltas, which
+// makes no climb (refresh_path does nothing there) and leaves the
+// recomputing to rotate.  The deltas are the policy's gain and lose, each
+// told the path entry's step (-1 or +1) below the record it changes, and
+// succeed(r, gone, step) for removal's replacement r, which takes gone's
+// place from gone's side step with gone's summary less gone's part: the
+// records of the entries from `from` up to `to` (not included) gain r, or
+// lose it, r lying on each one's side of the path.  A level is a load, a
+// load and an add; unrolled, fewer of the loop's own steps come between
+// (and fewer exits to predict).
+template <class LP>
+void gain_along(const LP L, Entry* from, Entry* to, Node r) noexcept {
+AVLPATH_CORE_UNROLL(4)
+    for (Entry* e = from; e != to; ++e) L.gain(e->Node, e->Direction, r);
+}
+
 template <class LP>
 void lose_along(const LP L, Entry* from, Entry* to, Node r) noexcept {
 AVLPATH_CORE_UNROLL(4)
-    for (Entry* e = from; e != to; ++e) L.lose_toward(e->Node, e->Direction, r);
+    for (Entry* e = from; e != to; ++e) L.lose(e->Node, e->Direction, r);
 }
 
-// The records of the entries from `from` up to `to` (not included) gain r
-// back, each on its side of the path: where a removal whose descent took r
-// from them does not happen.
 template <class LP>
-void gain_along(const LP L, Entry* from, Entry* to, Node r) noexcept {
-AVLPATH_CORE_UNROLL(4)  // as in lose_along
-    for (Entry* e = from; e != to; ++e) L.gain_toward(e->Node, e->Direction, r);
-}
-
-template <bool LostAbove = false, class LP>
 int unlink_path(const LP L, Entry* top, Entry* entry, Entry* last, LinkCopy& links) noexcept {
     const int lean = links.Balance;
     if (lean < -1 || lean > 1) return 0;  // a damaged tree: leave it as it is
     // By deltas, entry holds the record itself, still readable: once the
-    // removal is sure, the records above it lose it (unless they have
-    // already, LostAbove: the descent that found it took it from each one;
-    // where it stays, entry still holds it), and those between it and its
-    // replacement lose the replacement.
+    // removal is sure, the records above it lose it, and those between it
+    // and its replacement lose the replacement.
     [[maybe_unused]] Node gone = nullptr;
     if constexpr (LP::by_delta) gone = entry->Node;
     // The side the replacement comes from: the taller one, right on a tie.
@@ -398,12 +463,12 @@ int unlink_path(const LP L, Entry* top, Entry* entry, Entry* last, LinkCopy& lin
     const Node other = child_of(links, opposite(from));
 
     if (taller == nullptr) {  // a leaf: nothing takes its place
-        if constexpr (LP::by_delta && !LostAbove) lose_along(L, top, entry, gone);
+        if constexpr (LP::by_delta) lose_along(L, top, entry, gone);
         entry->Node = nullptr;
         return retrace_one<-1>(L, top, entry);
     }
     if (other == nullptr && lean != 0) {  // the only child is a leaf: lift it
-        if constexpr (LP::by_delta && !LostAbove) lose_along(L, top, entry, gone);
+        if constexpr (LP::by_delta) lose_along(L, top, entry, gone);
         entry->Node = taller;
         return retrace_one<-1>(L, top, entry);
     }
@@ -420,19 +485,16 @@ int unlink_path(const LP L, Entry* top, Entry* entry, Entry* last, LinkCopy& lin
     const Node replacement = at->Node;
     at->Node = L.child(replacement, from);
     if constexpr (LP::by_delta) {
-        L.succeed(replacement, gone, from);
-        if constexpr (LostAbove) {
-            lose_along(L, entry + 1, at, replacement);
-        } else {
-            // One pass for both runs (one loop exit to predict); entry's own
-            // record, gone, loses the replacement too, which no longer
-            // matters.  Its step is made the side the replacement came from
-            // first, as below: where the path ended at it, the step is no
-            // side at all.
-            entry->Direction = sign(from);
+        // The replacement's summary, gone's less gone, is right before any
+        // rotation above reads it (its subtree is still being unlinked).
+        L.succeed(replacement, gone, sign(from));
+        // One pass for both runs (one loop exit to predict); entry's own
+        // record, gone, loses the replacement too, which no longer matters.
+        // Its step is made the side the replacement came from first, as
+        // below: where the path ended at it, the step is no side at all.
+        entry->Direction = sign(from);
 AVLPATH_CORE_UNROLL(4)  // as in lose_along
-            for (Entry* e = top; e != at; ++e) L.lose_toward(e->Node, e->Direction, e < entry ? gone : replacement);
-        }
+        for (Entry* e = top; e != at; ++e) L.lose(e->Node, e->Direction, e < entry ? gone : replacement);
     }
     L.restore(replacement, links);
     entry->Node = replacement;

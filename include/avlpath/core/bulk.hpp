@@ -76,9 +76,9 @@ void link_at(const T& t, Entry* e, Node record) noexcept {
     e[1].Node = record;
     if constexpr (decltype(t.links)::invertible) {
         gain_along(t.links, t.base, e + 1, record);
-        retrace_one<+1>(Deltas(t.links), t.base, e + 1);
+        grow(Deltas(t.links), t.base, e + 1);
     } else {
-        retrace_one<+1>(t.links, t.base, e + 1);
+        grow(t.links, t.base, e + 1);
     }
     *t.root = t.base->Node;
 }
@@ -93,6 +93,14 @@ void link_at(const T& t, Entry* e, Node record) noexcept {
 // through the balanced ones.  One leaning toward the end is rotated, which
 // lifts the spine record below it into its place, so the entries under
 // that one move up by one; an ascending run rotates on nearly every link.
+// Drawn for the right end, bits from the base (bit 0) up, 1: leans:
+//
+//   entries:  base ... lean  lean+1 ... top  |  new
+//   leaning:  ? ...    1     0      ... 0    |
+//   lean leaned away (-1):  lean 0, lean+1 .. top +1, new in an entry of
+//     its own:       leaning  ? ... 0 1 ... 1 1 (new: 0, its bit unset)
+//   lean leaned toward (+1): rotated, lean+1 lifted into lean's entry, the
+//     rest up one, new at top: leaning ? ... 0 1 ... 1 0 (top is new)
 struct EndSpine {
     Entry* top;
     std::uint64_t leaning;
@@ -116,69 +124,57 @@ EndSpine open_end(const T& t, Side toward) noexcept {
 template <class T>
 inline void link_at_end(const T& t, EndSpine& spine, Side toward, Node record) noexcept {
     const auto L = t.links;
-    using LP = decltype(L);
     Entry* const base = t.base;
     Entry* const top = spine.top;
     const int step = sign(toward);
+    if (top->Node == nullptr) {  // the tree was empty
+        L.refresh(record);
+        *t.root = top->Node = record;
+        return;
+    }
     Entry* lean = base - 1;
     std::uint64_t lean_bit = 0;
     if (spine.leaning != 0) {
         const int at = top_bit(spine.leaning);
         lean = base + at;
         lean_bit = std::uint64_t{1} << at;
-        if (lean != top && L.balance(lean->Node) == step) {
-            // The record below lean was balanced and now leans toward the
-            // end too: one single rotation, after which both are balanced
-            // and lean's subtree has its old height.  The records below
-            // them, each now leaning toward the end, move up one entry.
-            const Node a = lean->Node, b = lean[1].Node;
-            L.set_child(top->Node, toward, record);
-            for (Entry* e = lean + 1; e != top; ++e) {
-                e->Node = e[1].Node;
-                L.set_balance(e->Node, step);
-            }
-            top->Node = record;
-            L.set_child(a, toward, L.child(b, opposite(toward)));
-            L.set_child(b, opposite(toward), a);
-            L.set_balance(a, 0);
-            L.set_balance(b, 0);
-            lean->Node = b;
-            if (lean == base)
-                *t.root = b;
-            else
-                L.set_child(lean[-1].Node, toward, b);
-            // lean's bit goes, those between it and the extreme's are set:
-            // the bits are disjoint, so the sum is their union.
-            spine.leaning += spine.extreme_bit - 3 * lean_bit;
-            if constexpr (LP::summarised) {
-                for (Entry* e = top; e != lean; --e) L.refresh(e->Node);
-                L.refresh(a);
-                L.refresh(b);
-                refresh_above(L, base, lean);
-            }
-            return;
-        }
     }
-    // The growth ends at lean, which leaned away from the end (or is the
-    // extreme record itself, with a child on the other side), or the tree
-    // grows by one level; the new record takes an entry of its own.
-    if (top->Node == nullptr) {  // the tree was empty
+    // lean, below the extreme, leaning toward the end: the growth rotates
+    // there and the spine keeps its length; otherwise the new record takes
+    // an entry of its own.
+    const bool rotates = lean >= base && lean != top && L.balance(lean->Node) == step;
+    if (!rotates && top == t.last) return;  // a damaged tree, as link_at leaves it
+    L.set_child(top->Node, toward, record);
+    if (rotates) {
+        // lean's child on the spine was balanced and leans toward the end
+        // now too: one single rotation, after which both are balanced and
+        // lean's subtree has its old height.  The records below them, each
+        // now leaning toward the end, move up one entry.
+        const Node a = lean->Node, b = lean[1].Node;
         L.refresh(record);
-        *t.root = top->Node = record;
+        refresh_path(L, base, top);
+        for (Entry* e = lean + 1; e != top; ++e) {
+            e->Node = e[1].Node;
+            L.set_balance(e->Node, step);
+        }
+        top->Node = record;
+        lean->Node = lift_single(L, toward, a, b, 2, 1);
+        if (lean == base)
+            *t.root = lean->Node;
+        else
+            L.set_child(lean[-1].Node, toward, lean->Node);
+        // lean's bit goes, those between it and the extreme's are set:
+        // the bits are disjoint, so the sum is their union.
+        spine.leaning += spine.extreme_bit - 3 * lean_bit;
         return;
     }
-    if (top == t.last) return;  // a damaged tree, as link_at leaves it
-    L.set_child(top->Node, toward, record);
     if (lean >= base) L.set_balance(lean->Node, 0);
     for (Entry* e = lean + 1; e != top + 1; ++e) L.set_balance(e->Node, step);
     top[1].Node = record;
+    refresh_path(L, base, top + 1);
     spine.top = top + 1;
     spine.leaning += 2 * spine.extreme_bit - 3 * lean_bit - (lean_bit == 0 ? 1 : 0);
     spine.extreme_bit *= 2;
-    if constexpr (LP::summarised) {
-        for (Entry* e = top + 1; e != lean; --e) L.refresh(e->Node);
-        if (lean >= base) refresh_path(L, base, lean);
-    }
 }
 
 // ---- balanced build -----------------------------------------------------

@@ -86,7 +86,7 @@ Node unlink_at_end(const T& t, EndSpine& spine, Side toward) noexcept {
         if (was == s) {  // it leaned toward the end: balanced, and a level lower
             L.set_balance(n, 0);
             spine.leaning &= ~up_bit;
-            refresh_level(L, n);
+            refresh_path(L, up, up);  // this level alone: the climb goes on with the shrink
         } else if (was == 0) {  // it keeps its height, leaning away
             L.set_balance(n, -s);
             spine.leaning |= up_bit;
@@ -115,7 +115,7 @@ Node unlink_at_end(const T& t, EndSpine& spine, Side toward) noexcept {
             if (L.balance(risen) != 0) spine.leaning |= up_bit;
             if (L.balance(n) != 0) spine.leaning |= up_bit << 1;
             if (change == 0) {
-                refresh_above(L, base, up);
+                if (up != base) refresh_path(L, base, up - 1);
                 return extreme;
             }
         }

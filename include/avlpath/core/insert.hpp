@@ -113,7 +113,7 @@ Node insert(const T& t, const K& key, Make&& make, Settle&& settle) noexcept {
     const Node record = make();
     if (record == nullptr) return nullptr;
     e->Node = record;
-    grow_below(L, base, lean, e);
+    grow(L, base, lean, e);
     *t.root = base->Node;
     if constexpr (policy == OnEqual::Take) return nullptr;
     return record;
@@ -135,41 +135,19 @@ struct LinkedAt {
     bool touches_spine(Side s) const noexcept { return lean_sides == 0 || all_toward(lean_sides, s); }
 };
 
-// With an invertible summary: the depth records the sides lead along from
-// the root gain record (or lose it), top-down.
-template <bool gain, class LP>
-void gain_by_sides(const LP L, Node p, Node record, std::uint64_t sides, int depth) noexcept {
-    for (int shift = depth - 1; shift >= 0; --shift) {
-        const Side s = static_cast<Side>((sides >> shift) & 1);
-        if constexpr (gain)
-            L.gain(p, s, record);
-        else
-            L.lose(p, s, record);
-        p = L.child(p, s);
-    }
-}
-
-// With a summarised policy: the summaries from record up the way that the
-// sides (one bit per level from the root's, the last one lowest) lead along
-// depth records, lowest first, as far as they change.  The records are
-// found again from the root by the bits, so nothing is compared.  An
-// invertible summary gains record along the way instead, top-down.
+// The way the sides lead along depth records from root (one bit per level
+// from the root's, the last one lowest), as a path of entries from way on,
+// with the new record at its end.
 template <class LP>
-void refresh_by_sides(const LP L, Node root, Node record, std::uint64_t sides, int depth) noexcept {
-    if constexpr (LP::invertible) {
-        gain_by_sides<true>(L, root, record, sides, depth);
-        L.refresh(record);
-        return;
-    }
-    Node way[kHandleDepth];
+Entry* way_of_sides(const LP L, Entry* way, Node root, Node record, std::uint64_t sides, int depth) noexcept {
     Node p = root;
-    for (int d = 0; d < depth; ++d) {
-        way[d] = p;
-        p = L.child(p, static_cast<Side>((sides >> (depth - 1 - d)) & 1));
+    for (int shift = depth - 1; shift >= 0; --shift, ++way) {
+        const auto bit = static_cast<std::int32_t>((sides >> shift) & 1);
+        *way = Entry{p, 2 * bit - 1};
+        p = L.child(p, static_cast<Side>(bit));
     }
-    L.refresh(record);
-    for (int d = depth; d > 0;)
-        if (!L.refresh(way[--d])) return;
+    way->Node = record;
+    return way;
 }
 
 // An insertion that records no path, for a tree whose stack nobody reads
@@ -178,15 +156,17 @@ void refresh_by_sides(const LP L, Node root, Node record, std::uint64_t sides, i
 // one that leans either way, with the word as it stood there.  Once the new
 // record is linked, the sides lead from that record down again: every balanced
 // record below it takes the side of the path, and the growth ends at the
-// leaning record as in grow_below.  Nothing after the descent compares a key
+// leaning record (end_growth, as in grow).  Nothing after the descent compares a key
 // or branches on a side, so the branches that wait on the descent's last
 // load are few (the walk's length, the rotation), and the next insertion
 // starts soon after that load arrives.  Without the path's stores and
 // the stack's end test in its loop, the compiler picks each next record by a
 // conditional move, which keeps a random key's descent free of mispredicted
 // branches.  Policies After and Found; a shape deeper than any tree inserts
-// nothing.  Summaries are recomputed before the rotation, which then only
-// moves records within a subtree of the same records.
+// nothing.  Summaries are recomputed before the rotation (one climb, over
+// the way found again from the root by the sides kept, into entries of its
+// own; an invertible one gains the record as the descent passes), which
+// then only moves records within a subtree of the same records.
 // Once a record is linked, linked(sides, lean_sides) is told the two words
 // (LinkedAt reads them), for a caller that keeps its ends; the default
 // does nothing.
@@ -219,7 +199,10 @@ Node insert_unrecorded(const T& t, const K& key, Make&& make, Linked&& linked = 
     }
     for (Node n = *t.root; n != nullptr;) {
         if ((sides >> kHandleDepth) & 1) {  // deeper than any tree: a damaged shape
-            if constexpr (gain_on_way) gain_by_sides<false>(L, *t.root, early, sides, kHandleDepth);
+            if constexpr (gain_on_way) {
+                Entry way[kHandleDepth + 1];
+                lose_along(L, way, way_of_sides(L, way, *t.root, early, sides, kHandleDepth), early);
+            }
             return nullptr;
         }
         const Children below = L.children(n);
@@ -235,7 +218,7 @@ Node insert_unrecorded(const T& t, const K& key, Make&& make, Linked&& linked = 
             side = a.step();
             next = a.pick(below);
         }
-        if constexpr (gain_on_way) L.gain(n, side_of(side), early);
+        if constexpr (gain_on_way) L.gain(n, side, early);
         if (L.balance(n) != 0) {
             lean_sides = sides;
             above_lean = parent;
@@ -274,21 +257,25 @@ Node insert_unrecorded(const T& t, const K& key, Make&& make, Linked&& linked = 
         L.set_balance(p, 2 * bit - 1);
         p = L.child(p, static_cast<Side>(bit));
     }
-    if constexpr (gain_on_way)
+    if constexpr (decltype(L)::invertible) {
+        if constexpr (!gain_on_way) {
+            Entry way[kHandleDepth + 1];
+            gain_along(L, way, way_of_sides(L, way, *t.root, record, sides, depth), record);
+        }
         L.refresh(record);
-    else if constexpr (decltype(L)::summarised)
-        refresh_by_sides(L, *t.root, record, sides, depth);
+    } else if constexpr (decltype(L)::summarised) {
+        Entry way[kHandleDepth + 1];
+        refresh_path(L, way, way_of_sides(L, way, *t.root, record, sides, depth));
+    }
     if (lean == nullptr) return record;
-    const Side s = static_cast<Side>((sides >> below) & 1);
-    const int b = L.balance(lean) + sign(s);
-    L.set_balance(lean, b);
-    if (b != 2 * sign(s)) return record;
     Node top = lean;
     // Every summary is right by now; an invertible one was kept by deltas.
+    const int step = 2 * static_cast<int>((sides >> below) & 1) - 1;
     if constexpr (decltype(L)::invertible)
-        rotate(Deltas(L), s, top);
+        end_growth(Deltas(L), step, top);
     else
-        rotate(L, s, top);
+        end_growth(L, step, top);
+    if (top == lean) return record;
     if (above_lean == nullptr)
         *t.root = top;
     else

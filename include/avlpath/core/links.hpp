@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "avlpath/core/field.hpp"
 #include "avlpath/core/select.hpp"
@@ -139,15 +140,16 @@ private:
     }
 };
 
-// A link policy Base whose records also keep a summary: Summary::refresh(n,
-// left, right) recomputes record n's from its own and its children's (null
-// for none) and returns whether it changed.  A climb that finds a summary
-// unchanged where the shape above did not change stops there.
-// With an invertible summary (a commutative fold with an inverse, such as
-// counts and sums), an insertion or removal may instead add or take the
-// record's own part along its path (gain, lose, each told the side of the
-// record the change lies on), so that only the records a rotation moves are
-// recomputed.
+// A link policy Base whose records also keep a summary.  Tier one, all a
+// summary gives: refresh(n) recomputes record n's from its own and its
+// children's (Summary::refresh(n, left, right), null for none) and returns
+// whether it changed; the one climb (refresh_path) calls it, and rotate
+// through rotated, which refreshes the records it moved, lowest first.
+// Tier two, for a fold with an inverse (invertible: counts, sums): an
+// insertion or removal may instead add or take the record's own part along
+// its path (gain, lose, succeed; balance.hpp says how), each told the step
+// of the path below the record it changes, -1 or +1, in an operation under
+// Deltas.
 template <class Base, class Summary>
 class Summarised : public Base {
 public:
@@ -156,18 +158,14 @@ public:
     bool refresh(Node n) const noexcept {
         return Summary::refresh(n, this->child(n, Side::Left), this->child(n, Side::Right));
     }
-    // n's subtree gains record r on n's side s, or loses it from there.
-    void gain(Node n, Side s, Node r) const noexcept { Summary::gain(n, s, r); }
-    void lose(Node n, Side s, Node r) const noexcept { Summary::lose(n, s, r); }
-    // As lose and gain, the side given as a path entry's step, -1 or +1.
-    void lose_toward(Node n, std::int32_t step, Node r) const noexcept { Summary::lose_toward(n, step, r); }
-    void gain_toward(Node n, std::int32_t step, Node r) const noexcept { Summary::gain_toward(n, step, r); }
-    // r, from gone's side s, takes gone's place, over gone's subtree less
-    // gone itself.
-    void succeed(Node r, Node gone, Side s) const noexcept { Summary::succeed(r, gone, s); }
+    // n's subtree gains record r below it on the side of step, or loses it.
+    void gain(Node n, std::int32_t step, Node r) const noexcept { Summary::gain(n, step, r); }
+    void lose(Node n, std::int32_t step, Node r) const noexcept { Summary::lose(n, step, r); }
+    // r, from gone's side step, takes gone's place, over gone's subtree
+    // less gone itself.
+    void succeed(Node r, Node gone, std::int32_t step) const noexcept { Summary::succeed(r, gone, step); }
     // After a single rotation lifted b, a's child on side heavy, over a; or
-    // a double one lifted c, b's child on the other side, over both: the
-    // moved records' summaries, each from its children, lowest first.
+    // a double one lifted c, b's child on the other side, over both.
     void rotated(Node a, Node b, Side) const noexcept {
         refresh(a);
         refresh(b);
@@ -177,37 +175,49 @@ public:
         refresh(b);
         refresh(c);
     }
-    // The same, for a summary that keeps its subtrees' folds in the record
-    // (by_sides), when every summary was right before the rotation: the
-    // folds move with the subtrees, and no child is read.
-    static constexpr bool by_sides = Summary::by_sides;
-    void rotated_by_sides(Node a, Node b, Side heavy) const noexcept { Summary::rotated(a, b, heavy); }
-    void rotated_by_sides(Node a, Node b, Node c, Side heavy) const noexcept { Summary::rotated(a, b, c, heavy); }
 };
 
+// Whether Summary moves its folds between the records a rotation moves,
+// which is right only with every summary right before the rotation.
+template <class Summary, class = void>
+struct moves_by_rotation : std::false_type {};
+template <class Summary>
+struct moves_by_rotation<Summary, std::void_t<decltype(Summary::rotated(Node{}, Node{}, Side{}))>>
+    : std::true_type {};
+
 // An invertible summarised policy for an operation that keeps the
-// summaries by gain and lose: the climbs leave them alone (by_delta), and
-// only rotate and rebalance recompute the records they move.
+// summaries by deltas: the climbs leave them alone (by_delta), and only
+// rotate recomputes the records it moves.  Every summary is right when a
+// rotation comes, so a summary that keeps its subtrees' folds in the
+// record (subtree_size's counts) moves them with the subtrees instead,
+// reading no child.
 template <class LP>
-class Deltas : public LP {
+class Deltas;
+
+template <class Base, class Summary>
+class Deltas<Summarised<Base, Summary>> : public Summarised<Base, Summary> {
+    using LP = Summarised<Base, Summary>;
+
 public:
     static_assert(LP::invertible);
     explicit Deltas(const LP& l) noexcept : LP(l) {}
     static constexpr bool by_delta = true;
-    // Kept by deltas, every summary is right when a rotation comes.
     void rotated(Node a, Node b, Side heavy) const noexcept {
-        if constexpr (LP::by_sides)
-            LP::rotated_by_sides(a, b, heavy);
+        if constexpr (moves_by_rotation<Summary>::value)
+            Summary::rotated(a, b, heavy);
         else
             LP::rotated(a, b, heavy);
     }
     void rotated(Node a, Node b, Node c, Side heavy) const noexcept {
-        if constexpr (LP::by_sides)
-            LP::rotated_by_sides(a, b, c, heavy);
+        if constexpr (moves_by_rotation<Summary>::value)
+            Summary::rotated(a, b, c, heavy);
         else
             LP::rotated(a, b, c, heavy);
     }
 };
+
+template <class LP>
+Deltas(const LP&) -> Deltas<LP>;
 
 }  // namespace avlpath::core
 

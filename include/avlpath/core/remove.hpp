@@ -36,18 +36,23 @@ Node take_at(const T& t, Entry* e) noexcept {
 }
 
 // As take_at, for a record that the descent to e has already taken from
-// each record above it (the summary's deltas by the path's sides: a count,
-// whose part is the same for every record, so that it could be taken
-// before the record was found).
+// each record above it by deltas (a count, whose part is the same for every
+// record, so that it could be taken before the record was found): the
+// record is unlinked within e's subtree, whose height change the retrace
+// then carries up, with nothing more to take above.  A record that cannot
+// be unlinked (a damaged shape, left as it is) gives the counts back and
+// null.
 template <class T>
 Node take_found(const T& t, Entry* e) noexcept {
     const Node record = e->Node;
     LinkCopy links = t.links.save(record);
-    unlink_path<true>(Deltas(t.links), t.base, e, t.last, links);
-    if (e->Node == record) {  // a damaged shape, left as it is: so are the counts
+    const Deltas L(t.links);
+    const int change = unlink_path(L, e, e, t.last, links);
+    if (e->Node == record) {
         gain_along(t.links, t.base, e, record);
         return nullptr;
     }
+    retrace(L, t.base, e, t.last, change);
     *t.root = t.base->Node;
     return record;
 }
