@@ -685,8 +685,7 @@ public:
         // other level: left keeps i, right takes i - before - 1.  Nothing is
         // prefetched: in back-to-back queries the fewer instructions a level
         // has, the further the next query's descent gets while this one
-        // waits on memory (both children prefetched made nth slower at 1e3,
-        // 1e5 and 1e6 records).
+        // waits on memory.
         if (i >= size()) return end();
         for (core::Node n = root_; n != nullptr;) {
             const core::Children below = Links().children(n);
