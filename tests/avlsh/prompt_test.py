@@ -19,7 +19,9 @@ class Terminal:
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             os.environ["TERM"] = "dumb"
-            os.execv(avlsh, [avlsh])
+            # A cross build's avlsh runs under its emulator (AVLPATH_EMULATOR, words).
+            argv = os.environ.get("AVLPATH_EMULATOR", "").split() + [avlsh]
+            os.execvp(argv[0], argv)
         self.out = b""
 
     def read_until(self, text, count):
