@@ -6,7 +6,7 @@
 
 extern "C" {
 
-AVL_API std::int32_t AVL_CALL AVL_MaxDeepth(AVL_Handle* tree) { return avl::max_depth(avl::Links(tree), tree->Root); }
+AVL_API std::int32_t AVL_CALL AVL_MaxDeepth(AVL_Handle* tree) { return avl::max_depth(avl::handle_links(tree), tree->Root); }
 
 AVL_API std::int16_t AVL_CALL AVL_MinDeepth(AVL_Handle* tree) { return avl::min_depth(avl::c_tree(tree), tree->Root); }
 AVL_API std::uint32_t AVL_CALL AVL_CountNode(AVL_Handle* tree) { return avl::count_nodes(avl::c_tree(tree), tree->Root); }

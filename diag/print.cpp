@@ -78,7 +78,7 @@ void draw(const AVL_Handle* h, const Entry* p, const Marker& m, Text& out) noexc
 char* get_string(AVL_Handle* h, AVL_StackEntry* p, char* buffer) noexcept {
     if (!own_position(h, p, FuncCode::GetString) || h->Root == nullptr) return nullptr;
     const std::size_t k = static_cast<std::size_t>(p - h->Stack);
-    const Marker m(Links(h), p->Node);
+    const Marker m(handle_links(h), p->Node);
     // A caller's buffer holds the drawing with a 4-character marker (a longer
     // one, from a damaged balance, is cut); a new text holds the whole marker.
     std::size_t capacity = k * kCell + 5;

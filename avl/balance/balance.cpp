@@ -6,12 +6,11 @@
 namespace {
 
 using avl::FuncCode;
-using avl::Links;
 using avl::Side;
 
 std::int16_t rotate_named(AVL_Handle* tree, Side heavy, void** root, void** node) {
     avl::Node a = *node;
-    const int change = avl::rotate(Links(tree), heavy, a);
+    const int change = avl::rotate(avl::handle_links(tree), heavy, a);
     *root = *node = a;
     return static_cast<std::int16_t>(change);
 }
@@ -21,7 +20,7 @@ void* unlink_named(AVL_Handle* tree, Side toward, AVL_StackEntry* scratch, void*
     if (!avl::own_position(tree, scratch, toward == Side::Left ? FuncCode::UnlinkSubMin : FuncCode::UnlinkSubMax))
         return nullptr;
     int c = 0;
-    avl::Node extreme = avl::unlink_extreme(Links(tree), toward, scratch, avl::stack_last(tree), *root, c);
+    avl::Node extreme = avl::unlink_extreme(avl::handle_links(tree), toward, scratch, avl::stack_last(tree), *root, c);
     *change = static_cast<std::int16_t>(c);
     return extreme;
 }
@@ -34,19 +33,19 @@ std::int16_t AVL_RotateRight(AVL_Handle* tree, void** root, void** node) { retur
 std::int16_t AVL_Rebalance(AVL_Handle* tree, AVL_StackEntry* scratch, void** root, void** node) {
     if (!avl::own_position(tree, scratch, FuncCode::Rebalance)) return 0;
     avl::Node a = *node;
-    const int change = avl::rebalance(Links(tree), scratch, avl::stack_last(tree), a);
+    const int change = avl::rebalance(avl::handle_links(tree), scratch, avl::stack_last(tree), a);
     *root = *node = a;
     return static_cast<std::int16_t>(change);
 }
 
 void AVL_RetracePfad(AVL_Handle* tree, AVL_StackEntry* base, AVL_StackEntry* top, std::int16_t change) {
     if (!avl::own_path(tree, base, top, FuncCode::RetracePath)) return;
-    avl::retrace(Links(tree), base, top, avl::stack_last(tree), change);
+    avl::retrace(avl::handle_links(tree), base, top, avl::stack_last(tree), change);
 }
 
 std::int16_t AVL_UnlinkPfad(AVL_Handle* tree, AVL_StackEntry* entry, AVL_LinkRecord* links) {
     if (!avl::own_position(tree, entry, FuncCode::UnlinkPath)) return 0;
-    return static_cast<std::int16_t>(avl::unlink_path(Links(tree), entry, entry, avl::stack_last(tree), *links));
+    return static_cast<std::int16_t>(avl::unlink_path(avl::handle_links(tree), entry, entry, avl::stack_last(tree), *links));
 }
 
 void* AVL_UnlinkSubMin(AVL_Handle* tree, AVL_StackEntry* scratch, void** root, std::int16_t* change) {

@@ -17,7 +17,7 @@ using CTree = Tree<Links, KeyOrder<Compare>>;
 
 template <class Compare>
 CTree<Compare> c_tree(AVL_Handle* h, Compare compare) noexcept {
-    return {Links(h), KeyOrder<Compare>(compare, h->KeyOffset), &h->Root, h->Stack, stack_last(h), h->Error};
+    return {handle_links(h), KeyOrder<Compare>(compare, h->KeyOffset), &h->Root, h->Stack, stack_last(h), h->Error};
 }
 
 // The handle's tree with its own comparator called through the pointer; the

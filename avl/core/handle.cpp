@@ -60,8 +60,8 @@ AVL_API std::int32_t AVL_CALL AVL_TestVersion(std::int32_t version) { return ver
 
 }  // extern "C"
 
-void AVL_SaveLinks(AVL_Handle* tree, AVL_LinkRecord* copy, void* node) { *copy = avl::Links(tree).save(node); }
+void AVL_SaveLinks(AVL_Handle* tree, AVL_LinkRecord* copy, void* node) { *copy = avl::handle_links(tree).save(node); }
 
 void* AVL_RestoreLinks(AVL_Handle* tree, void* node, AVL_LinkRecord* copy) {
-    return avl::Links(tree).restore(node, *copy);
+    return avl::handle_links(tree).restore(node, *copy);
 }

@@ -15,30 +15,16 @@
 #include <stdio.h>
 
 #include "error.h"
+#include "links.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 /** @defgroup c_types Types
- * The records' link block, the path stack, the callbacks and the handle.
+ * The records' link block, the path stack (links.h), the callbacks and the
+ * handle.
  * @{ */
-
-/** One step of a recorded path. */
-typedef struct AVL_StackEntry {
-    void *Node;         /**< The record at this step; null at an empty place. */
-    /** -1: the path goes on into the left subtree of Node, +1 into the
-     * right one, 0: the path ends here, -2: the sentinel before the base
-     * entry. */
-    int32_t Direction;
-} AVL_StackEntry;
-
-/** A record's link block, and a copy of one. */
-typedef struct AVL_LinkRecord {
-    void *Left;         /**< The left child, or null. */
-    void *Right;        /**< The right child, or null. */
-    int16_t Balance;    /**< The height of the right subtree minus that of the left one. */
-} AVL_LinkRecord;
 
 /** Compare(record + KeyOffset, key): negative when the key lies before the
  * record (to its left), 0 when equal, positive when after it.  Only the

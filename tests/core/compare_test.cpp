@@ -182,7 +182,7 @@ std::vector<std::int32_t> order_with(AVL_CompareFunc f) {
     AVL_Handle* h = AVL_Konstruktor(0, &table, offsetof(Rec, value), f, fixture::record_report);
     for (Rec& r : recs) AVL_Insert(h, &r.value, &r);
     std::vector<std::int32_t> order;
-    const avl::Links L(h);
+    const avl::Links L = avl::handle_links(h);
     for (avl::Node n : fixture::validate(L, h->Root).inorder) order.push_back(static_cast<Rec*>(n)->value);
     AVL_Destruktor(h);
     return order;
@@ -230,7 +230,7 @@ struct Decisions {
     void shape(avl::Node n, std::vector<long>& out) const {
         out.push_back(index(n));
         if (n == nullptr) return;
-        const avl::Links L(h);
+        const avl::Links L = avl::handle_links(h);
         shape(L.child(n, avl::Side::Left), out);
         shape(L.child(n, avl::Side::Right), out);
     }
@@ -252,7 +252,7 @@ void expect_same_decisions(AVL_CompareFunc stock, AVL_CompareFunc wrapped, const
         put(out.h, out.key(out.recs[i].value), &out.recs[i]);
     }
     ASSERT_EQ(in.shape(), out.shape());
-    ASSERT_TRUE(fixture::validate(avl::Links(in.h), in.h->Root));
+    ASSERT_TRUE(fixture::validate(avl::handle_links(in.h), in.h->Root));
     for (std::size_t i = 0; i < values.size(); ++i) {
         T probe = values[i];
         T next = probe;  // probe's successor, mostly absent; integers wrap

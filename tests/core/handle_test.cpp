@@ -52,7 +52,7 @@ TEST(Handle, LinkBlockIsLaidOutLikeTheLinkRecord) {
     static_assert(offsetof(AVL_LinkRecord, Balance) == 2 * sizeof(void*));
     AVL_Handle* h = AVL_Konstruktor(0, &g_table, 0, AVL_CMP_SignedLong, quiet);
     ASSERT_NE(h, nullptr);
-    const avl::Links L(h);
+    const avl::Links L = avl::handle_links(h);
     AVL_Destruktor(h);
     AVL_LinkRecord record{nullptr, nullptr, 0};
     int left = 0, right = 0;

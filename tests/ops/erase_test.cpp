@@ -233,7 +233,7 @@ TEST(Delete, NoRecordIsReadAfterItsKill) {
             int k1 = records / 15, k2 = records / 7;
             op.run(h, &k1, &k2, &sealed);
             EXPECT_GT(sealed.killed, 0u);
-            const fixture::Verdict v = fixture::validate(avl::Links(h), h->Root);
+            const fixture::Verdict v = fixture::validate(avl::handle_links(h), h->Root);
             EXPECT_TRUE(v) << v.problem;
             EXPECT_EQ(v.inorder.size() + sealed.killed, static_cast<std::size_t>(records));
             AVL_GetTree(h);

@@ -389,7 +389,7 @@ TEST(RemoveExtreme, DelWithTheStockFreeCallbacks) {
         *r = HeapRecord{{nullptr, nullptr, 0}, key};
         ASSERT_EQ(AVL_Insert(h, &r->key, r), r);
     }
-    const avl::Links L(h);
+    const avl::Links L = avl::handle_links(h);
     // Alternately the first and the last: the library releases them (a leak
     // or a double release shows under the sanitizers).
     for (int i = 0; i < 64; ++i) {

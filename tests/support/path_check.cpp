@@ -13,7 +13,7 @@ std::string entry_name(const AVL_StackEntry* base, const AVL_StackEntry* e) {
 }  // namespace
 
 std::string check_path(const AVL_Handle* h, const AVL_StackEntry* pos, End end) {
-    const avl::Links L(h);
+    const avl::Links L = avl::handle_links(h);
     const AVL_StackEntry* const base = h->Stack;
     if (base[-1].Node != nullptr || base[-1].Direction != avl::kSentinel) return "the sentinel was overwritten";
     if (pos == nullptr) return "null position";

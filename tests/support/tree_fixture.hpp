@@ -96,7 +96,7 @@ struct Tree {
     Tree(const Tree&) = delete;
     Tree& operator=(const Tree&) = delete;
 
-    avl::Links links() const { return avl::Links(h); }
+    avl::Links links() const { return avl::handle_links(h); }
     // Empty while nothing was written outside the handle's stack.
     std::string stack_problem() const { return stack.problem(); }
 

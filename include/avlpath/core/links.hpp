@@ -20,7 +20,7 @@
 
 #include "avlpath/core/field.hpp"
 #include "avlpath/core/select.hpp"
-#include "avlpath/tree.h"
+#include "avlpath/links.h"
 
 namespace avlpath::core {
 
@@ -108,7 +108,6 @@ class Links : public LinkOps<Links> {
 public:
     constexpr Links(std::uint16_t left, std::uint16_t right, std::uint16_t balance) noexcept
         : off_{left, right}, bal_(balance) {}
-    explicit Links(const AVL_Handle* h) noexcept : Links(h->LeftOffset, h->RightOffset, h->BalanceOffset) {}
 
     Node child(Node n, Side s) const noexcept { return load<Node>(n, off_[ix(s)]); }
     void set_child(Node n, Side s, Node c) const noexcept { store(n, off_[ix(s)], c); }

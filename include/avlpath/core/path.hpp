@@ -59,9 +59,6 @@ constexpr std::uint32_t kHandleNodeBound = sizeof(void*) == 4 ? 357913941u : 429
 constexpr int kHandleDepth = depth_for(kHandleNodeBound);
 static_assert(kHandleDepth == (sizeof(void*) == 4 ? 41 : 46));
 
-// The last entry of a handle's stack; no path is recorded past it.
-inline Entry* stack_last(const AVL_Handle* h) noexcept { return h->Stack + kHandleDepth; }
-
 // Hangs child below the parent entry's record on the side the entry names;
 // an entry without a step direction is left alone.
 template <class L>

@@ -7,6 +7,7 @@
 #define AVLPATH_CORE_TREE_HPP
 
 #include "avlpath/core/path.hpp"
+#include "avlpath/error.h"
 
 namespace avlpath::core {
 
