@@ -443,6 +443,13 @@ int main(int argc, char** argv) {
         return std::strncmp(arg, "--benchmark_min_time", 20) == 0;
     });
     if (!has_min_time) args.insert(args.begin() + 1, default_min_time);
+    // The batch rows at 1e7 build 1.3 GB of trees: only a filter of the
+    // caller's runs them.
+    static char default_filter[] = "--benchmark_filter=-^batch/[a-z]+/10000000/";
+    const bool has_filter = std::any_of(args.begin(), args.end(), [](const char* arg) {
+        return std::strncmp(arg, "--benchmark_filter", 18) == 0;
+    });
+    if (!has_filter) args.insert(args.begin() + 1, default_filter);
     int count = static_cast<int>(args.size());
     args.push_back(nullptr);
 
@@ -452,6 +459,7 @@ int main(int argc, char** argv) {
     bench::register_summary_rows();
     bench::register_vs_plain_rows();
     bench::register_ends_rows();
+    bench::register_batch_rows();
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -233,5 +233,7 @@ void register_summary_rows();
 void register_vs_plain_rows();
 // The queue patterns at the ends of ends.cpp.
 void register_ends_rows();
+// The batched lookups of batch.cpp, paired with loops of one-key lookups.
+void register_batch_rows();
 
 }  // namespace bench

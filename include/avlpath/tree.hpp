@@ -31,6 +31,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "avlpath/core/batch.hpp"
 #include "avlpath/core/bulk.hpp"
 #include "avlpath/core/ends.hpp"
 #include "avlpath/core/insert.hpp"
@@ -1333,6 +1334,88 @@ private:
     core::Node end_[2] = {nullptr, nullptr};
     kept_spine kept_[2];
     unsigned char spines_ = 0;  // spine_bit(s): kept_[s]'s spine is the tree's
+
+public:
+    /// @name Lookup of many keys
+    /// For each key of [first, last), a forward range of keys of any type
+    /// Compare orders against key_type, what the one-key lookup answers,
+    /// written to out in the keys' order; returns out past the last.  In a
+    /// tree beyond the caches several descents run interleaved, so that
+    /// their misses overlap; in a smaller one (decided from size() with
+    /// subtree_size, else from height(), one descent) the keys are looked up
+    /// one after another.  The sorted forms start each descent where it
+    /// parts from the path of a key before it: for k keys in ascending order
+    /// O(k log(n/k + 1)) comparisons in all.  Keys in any other order get the
+    /// same answers, only more slowly.  Nothing changes and nothing
+    /// allocates; exceptions come only from out.
+    /// @{
+
+    /// The record find(k) reaches for each key (a T*), null for none.
+    template <class It, class Out>
+    Out find_many(It first, It last, Out out) {
+        core::lookup_many<core::Lookup::Find>(with_root(), first, last, beyond_cache(first, last), emit_record(out));
+        return out;
+    }
+    /// The first record not before each key (a T*), lower_bound's, null
+    /// past the end.
+    template <class It, class Out>
+    Out lower_bound_many(It first, It last, Out out) {
+        core::lookup_many<core::Lookup::LowerBound>(with_root(), first, last, beyond_cache(first, last),
+                                                    emit_record(out));
+        return out;
+    }
+    /// Whether a record has each key (a bool).
+    template <class It, class Out>
+    Out contains_many(It first, It last, Out out) const {
+        core::lookup_many<core::Lookup::Find>(with_root(), first, last, beyond_cache(first, last), emit_found(out));
+        return out;
+    }
+    /// As find_many, fastest for keys in ascending order.
+    template <class It, class Out>
+    Out find_sorted_many(It first, It last, Out out) {
+        core::Stack s;
+        core::lookup_sorted_many<core::Lookup::Find>(with(s), first, last, beyond_cache(first, last), emit_record(out));
+        return out;
+    }
+    /// As lower_bound_many, fastest for keys in ascending order.
+    template <class It, class Out>
+    Out lower_bound_sorted_many(It first, It last, Out out) {
+        core::Stack s;
+        core::lookup_sorted_many<core::Lookup::LowerBound>(with(s), first, last, beyond_cache(first, last),
+                                                           emit_record(out));
+        return out;
+    }
+    /// As contains_many, fastest for keys in ascending order.
+    template <class It, class Out>
+    Out contains_sorted_many(It first, It last, Out out) const {
+        core::Stack s;
+        core::lookup_sorted_many<core::Lookup::Find>(with(s), first, last, beyond_cache(first, last), emit_found(out));
+        return out;
+    }
+    /// @}
+
+private:
+    // Whether the batch [first, last) is worth interleaving: as long as a
+    // group, in a tree that does not fit the caches.
+    template <class It>
+    bool beyond_cache(It first, It last) const noexcept {
+        if constexpr (std::is_base_of_v<std::random_access_iterator_tag,
+                                        typename std::iterator_traits<It>::iterator_category>) {
+            if (last - first < static_cast<std::ptrdiff_t>(core::kBatchLanes)) return false;
+        }
+        if constexpr (Kept::sized)
+            return size() > core::kCachedRecords;
+        else
+            return height() > core::kCachedHeight;
+    }
+    template <class Out>
+    static auto emit_record(Out& out) noexcept {
+        return [&out](core::Node n) { *out++ = static_cast<T*>(n); };
+    }
+    template <class Out>
+    static auto emit_found(Out& out) noexcept {
+        return [&out](core::Node n) { *out++ = n != nullptr; };
+    }
 };
 
 /// @}
