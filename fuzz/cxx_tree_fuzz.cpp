@@ -3,12 +3,15 @@
 // set of records the tree must hold.  After each operation the links are
 // validated (heights, balances, order) and every summary recomputed from
 // them; the queries the summaries answer are held to a scan in order.
-// Input: [op, a, b] triples; the same input drives all four trees.  An
-// input whose length is no multiple of three and whose first byte is odd
-// runs the rest with a hostile comparator instead (HostileDriver below).
+// Every query step also holds the batch lookups to loops of one-key
+// lookups.  Input: [op, a, b] triples; the same input drives all four
+// trees.  An input whose length is no multiple of three and whose first
+// byte is odd runs the rest with a hostile comparator instead
+// (HostileDriver below).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <type_traits>
@@ -398,10 +401,61 @@ private:
         }
     }
 
+    // The batch lookups, through the tree (whose small size looks the keys
+    // up one after another) and through the core with its lanes
+    // interleaved, held to loops of find and lower_bound.
+    void batches(std::uint8_t a, std::uint8_t b) {
+        std::vector<int> keys;
+        for (unsigned i = 0; i < a % 80u; ++i) keys.push_back(key_of_byte(static_cast<std::uint8_t>(b + i * (a | 1u))) - 1);
+        if (b % 3 == 0) std::sort(keys.begin(), keys.end());
+        Seq found, bound;
+        std::vector<bool> has;
+        for (const int k : keys) {
+            const auto f = t_.find(k), lb = t_.lower_bound(k);
+            found.push_back(f == t_.end() ? nullptr : &*f);
+            bound.push_back(lb == t_.end() ? nullptr : &*lb);
+            has.push_back(f != t_.end());
+        }
+        Seq got;
+        std::vector<bool> got_has;
+        const auto same = [&](const Seq& want, const char* what) {
+            fuzz::check(got == want, what);
+            got.clear();
+        };
+        t_.find_many(keys.begin(), keys.end(), std::back_inserter(got));
+        same(found, "find_many");
+        t_.find_sorted_many(keys.begin(), keys.end(), std::back_inserter(got));
+        same(found, "find_sorted_many");
+        t_.lower_bound_many(keys.begin(), keys.end(), std::back_inserter(got));
+        same(bound, "lower_bound_many");
+        t_.lower_bound_sorted_many(keys.begin(), keys.end(), std::back_inserter(got));
+        same(bound, "lower_bound_sorted_many");
+        t_.contains_many(keys.begin(), keys.end(), std::back_inserter(got_has));
+        t_.contains_sorted_many(keys.begin(), keys.end(), std::back_inserter(got_has));
+        fuzz::check(got_has.size() == 2 * has.size() && std::equal(has.begin(), has.end(), got_has.begin()) &&
+                        std::equal(has.begin(), has.end(), got_has.begin() + static_cast<std::ptrdiff_t>(has.size())),
+                    "contains_many");
+        namespace core = avlpath::core;
+        core::Node root = t_.root();
+        core::Stack s;
+        const core::Tree<core::MemberLinks<Item, avlpath::links, &Item::hook>, avlpath::detail::key_order<Item, KeyOf, std::less<>>>
+            lanes{{}, {}, &root, s.base(), s.last(), nullptr};
+        const auto emit = [&](core::Node n) { got.push_back(static_cast<Item*>(n)); };
+        core::lookup_many<core::Lookup::Find>(lanes, keys.begin(), keys.end(), true, emit);
+        same(found, "interleaved find_many");
+        core::lookup_sorted_many<core::Lookup::Find>(lanes, keys.begin(), keys.end(), true, emit);
+        same(found, "interleaved find_sorted_many");
+        core::lookup_many<core::Lookup::LowerBound>(lanes, keys.begin(), keys.end(), true, emit);
+        same(bound, "interleaved lower_bound_many");
+        core::lookup_sorted_many<core::Lookup::LowerBound>(lanes, keys.begin(), keys.end(), true, emit);
+        same(bound, "interleaved lower_bound_sorted_many");
+    }
+
     void query(std::uint8_t a, std::uint8_t b) {
         const int lo = key_of_byte(a), hi = key_of_byte(b);
         const unsigned kind = a % 10;
         fuzz::check(t_.size() == model_.size(), "size");
+        batches(a, b);
         if constexpr (sized) {
             const std::size_t i = b % (model_.size() + 1);
             const auto it = t_.nth(i);

@@ -8,19 +8,20 @@
 // reaches, so that a round waits for the slowest of its lanes' misses
 // rather than for each in turn.  In a tree that fits the caches there is
 // nothing to hide and the rounds' bookkeeping would cost more than a plain
-// loop: the caller says which (beyond_cache).
+// loop of lookups, which the caller chooses instead (interleave false).
 //
-// A sorted batch also starts each descent below the root.  The path of the
-// previous group's last key stays on the stack (the finger); each lane's
-// key climbs it, from where the lane before stopped, to the deepest entry
-// whose record a lookup of that key from the root would reach, known by
-// the nearest entries above it that turn each way: the key must turn there
-// as the path does (each farther one of a side holds a key beyond the
-// nearer one's).  For keys in order the climbs and the descents below them
-// walk each record of the union of their paths about once, so k sorted
-// lookups cost O(k log(n/k + 1)) comparisons.  Keys out of order get the
-// same answers, since a climb stops only where both of those turns hold;
-// they just climb higher.
+// A sorted batch, once interleaved, also starts each descent below the
+// root.  The path of the previous group's last key stays on the stack (the
+// finger); each lane's key climbs it, from where the lane before stopped,
+// to the deepest entry whose record a lookup of that key from the root
+// would reach, known by the nearest entries above it that turn each way:
+// the key must turn there as the path does (each farther one of a side
+// holds a key beyond the nearer one's).  For keys in order a lane climbs
+// and descends about the log of the records between its key and the
+// finger's, so k sorted lookups cost O(k (log(n/k + 1) + log kBatchLanes))
+// comparisons, O(k log(n/k + 1)) for the constant width.  Keys out of
+// order get the same answers, since a climb stops only where both of
+// those turns hold; they just climb higher.
 //
 // Every answer is the one a lookup from the root gives: the same records
 // compared in the same order below the start.  Only links and keys are
@@ -193,40 +194,35 @@ void lookup_many(const T& t, It first, It last, bool interleave, Emit&& emit) {
 
 // As lookup_many, for keys best given in ascending order: each group's
 // lanes start where they part from the path of the group before's last
-// key, on t's stack.  One lane a group without interleave: each lookup
-// climbs from the one before.
+// key, on t's stack.  Without interleave the keys are looked up from the
+// root as lookup_many does: in cached records a descent is cheaper than a
+// climb, whose every step is a branch on a comparison.
 template <Lookup kind, class T, class It, class Emit>
 void lookup_sorted_many(const T& t, It first, It last, bool interleave, Emit&& emit) {
-    if (*t.root == nullptr) {
-        for (; first != last; ++first) emit(nullptr);
+    if (!interleave || *t.root == nullptr) {
+        lookup_many<kind>(t, first, last, false, emit);
         return;
     }
     using Key = std::remove_reference_t<decltype(*first)>;
-    const auto run = [&](auto lanes) {
-        Group<Key, decltype(lanes)::value> g;
-        Entry* top = t.base;  // the finger's last entry
-        top->Node = *t.root;
-        while (first != last) {
-            Entry* from = top;
-            for (g.size = 0; g.size < lanes && first != last; ++g.size, ++first) {
-                const Key* key = std::addressof(*first);
-                Node below_left;
-                from = rise<kind>(t.order.bind(key), t.base, from, below_left);
-                g.found[g.size] = kind == Lookup::Find ? nullptr : below_left;
-                g.key[g.size] = key;
-                g.at[g.size] = from->Node;
-            }
-            // The last lane starts highest: its path replaces the finger
-            // from there down, once every lane has left the old one.
-            top = from;
-            descend_group<kind>(t, g, &top);
-            for (std::size_t j = 0; j < g.size; ++j) emit(g.found[j]);
+    Group<Key, kBatchLanes> g;
+    Entry* top = t.base;  // the finger's last entry
+    top->Node = *t.root;
+    while (first != last) {
+        Entry* from = top;
+        for (g.size = 0; g.size < kBatchLanes && first != last; ++g.size, ++first) {
+            const Key* key = std::addressof(*first);
+            Node below_left;
+            from = rise<kind>(t.order.bind(key), t.base, from, below_left);
+            g.key[g.size] = key;
+            g.at[g.size] = from->Node;
+            g.found[g.size] = kind == Lookup::Find ? nullptr : below_left;
         }
-    };
-    if (interleave)
-        run(std::integral_constant<std::size_t, kBatchLanes>{});
-    else
-        run(std::integral_constant<std::size_t, 1>{});
+        // The last lane starts highest: its path replaces the finger from
+        // there down, once every lane has left the old one.
+        top = from;
+        descend_group<kind>(t, g, &top);
+        for (std::size_t j = 0; j < g.size; ++j) emit(g.found[j]);
+    }
 }
 
 }  // namespace avlpath::core
