@@ -161,11 +161,11 @@ auto loop_of(Set& set, Lookup lookup) {
 const auto by_find = [](auto& set, int key) { return set.find(key); };
 const auto by_lower_bound = [](auto& set, int key) { return set.lower_bound(key); };
 
-void register_row(const std::string& name, std::size_t n, std::function<void(benchmark::State&)> row) {
+void register_row(const std::string& name, std::function<void(benchmark::State&)> row) {
     benchmark::RegisterBenchmark(name.c_str(), [row](benchmark::State& state) { row(state); })
         ->Unit(benchmark::kMicrosecond)
         ->UseManualTime()
-        ->MinTime(n < 10000000 ? 0.5 : 2.0);
+        ->MinTime(0.5);
 }
 
 }  // namespace
@@ -182,25 +182,25 @@ void register_batch_rows() {
         };
         const auto own_find = [](Forest& f) { return loop_of(f.tree, by_find); };
         const auto own_lower_bound = [](Forest& f) { return loop_of(f.tree, by_lower_bound); };
-        register_row(random + "find_many_vs_find", n, rows(find_many, own_find, false, kBatch));
-        register_row(random + "lower_bound_many_vs_lower_bound", n,
+        register_row(random + "find_many_vs_find", rows(find_many, own_find, false, kBatch));
+        register_row(random + "lower_bound_many_vs_lower_bound",
                      rows(lower_bound_many, own_lower_bound, false, kBatch));
 #ifdef AVLPATH_BENCH_BOOST
         const auto boost_find = [](Forest& f) { return loop_of(f.boost, by_find); };
-        register_row(random + "find_many_vs_boost_find", n, rows(find_many, boost_find, false, kBatch));
+        register_row(random + "find_many_vs_boost_find", rows(find_many, boost_find, false, kBatch));
 #endif
 #ifdef AVLPATH_BENCH_ABSL
         const auto absl_find = [](Forest& f) { return loop_of(f.absl, by_find); };
-        register_row(random + "find_many_vs_absl_find", n, rows(find_many, absl_find, false, kBatch));
+        register_row(random + "find_many_vs_absl_find", rows(find_many, absl_find, false, kBatch));
 #endif
         for (const std::size_t size : {kBatch, std::max<std::size_t>(1, n / 100)}) {
             const std::string sorted = "batch/sorted/" + std::to_string(n) + "/" + std::to_string(size) + "/";
-            register_row(sorted + "find_sorted_many_vs_find", n, rows(find_sorted_many, own_find, true, size));
+            register_row(sorted + "find_sorted_many_vs_find", rows(find_sorted_many, own_find, true, size));
 #ifdef AVLPATH_BENCH_BOOST
-            register_row(sorted + "find_sorted_many_vs_boost_find", n, rows(find_sorted_many, boost_find, true, size));
+            register_row(sorted + "find_sorted_many_vs_boost_find", rows(find_sorted_many, boost_find, true, size));
 #endif
 #ifdef AVLPATH_BENCH_ABSL
-            register_row(sorted + "find_sorted_many_vs_absl_find", n, rows(find_sorted_many, absl_find, true, size));
+            register_row(sorted + "find_sorted_many_vs_absl_find", rows(find_sorted_many, absl_find, true, size));
 #endif
         }
     }
