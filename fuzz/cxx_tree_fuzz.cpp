@@ -574,6 +574,35 @@ private:
             fuzz::check(++steps <= members_.size() + 1, "an iteration that does not end");
         }
     }
+    // Every batch form, through the tree and interleaved through the core,
+    // answers each key with a record of the tree or null.
+    void batches_in_tree(std::uint8_t a, std::uint8_t b) {
+        std::vector<int> keys;
+        for (unsigned i = 0; i < a % 80u; ++i) keys.push_back(static_cast<int>((b + i * (a | 1u)) % 34) - 1);
+        if (b % 2 == 0) std::sort(keys.begin(), keys.end());
+        Seq got;
+        const auto answered = [&](const char* what) {
+            fuzz::check(got.size() == keys.size(), what);
+            for (Item* r : got) fuzz::check(r == nullptr || members_.count(r) == 1, what);
+            got.clear();
+        };
+        t_.find_many(keys.begin(), keys.end(), std::back_inserter(got));
+        answered("find_many: not a record of the tree");
+        t_.lower_bound_sorted_many(keys.begin(), keys.end(), std::back_inserter(got));
+        answered("lower_bound_sorted_many: not a record of the tree");
+        namespace core = avlpath::core;
+        core::Node root = t_.root();
+        core::Stack s;
+        const core::Tree<core::MemberLinks<Item, avlpath::links, &Item::hook>, avlpath::detail::key_order<Item, KeyOf, Hostile>>
+            lanes{{}, {}, &root, s.base(), s.last(), nullptr};
+        const auto emit = [&](core::Node n) { got.push_back(static_cast<Item*>(n)); };
+        core::lookup_many<core::Lookup::LowerBound>(lanes, keys.begin(), keys.end(), true, emit);
+        answered("interleaved lower_bound_many: not a record of the tree");
+        core::lookup_sorted_many<core::Lookup::Find>(lanes, keys.begin(), keys.end(), true, emit);
+        answered("interleaved find_sorted_many: not a record of the tree");
+        core::lookup_sorted_many<core::Lookup::LowerBound>(lanes, keys.begin(), keys.end(), true, emit);
+        answered("interleaved lower_bound_sorted_many: not a record of the tree");
+    }
     Item* at_index(std::size_t i) {
         auto it = t_.begin();
         for (; i > 0; --i) ++it;
@@ -698,6 +727,7 @@ private:
                 in_tree(t_.equal_range(lo).first);
                 fuzz::check(t_.count(lo) <= members_.size(), "count past the size");
                 (void)t_.contains(hi);
+                batches_in_tree(a, b);
                 if constexpr (sized) {
                     // An outside range counts a prefix and a suffix, which
                     // this comparator may make overlap.
