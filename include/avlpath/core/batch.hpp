@@ -34,19 +34,10 @@
 #include <memory>
 #include <type_traits>
 
+#include "avlpath/core/prefetch.hpp"
 #include "avlpath/core/search.hpp"
 
 namespace avlpath::core {
-
-// Descents in flight at once: enough to keep the core's outstanding misses
-// busy, few enough that a round's bookkeeping stays in registers and the
-// first cache.
-constexpr std::size_t kBatchLanes = 32;
-
-// A tree of at most this many records (or at most this high) is taken to
-// fit the caches, where a batch runs its lookups one after another.
-constexpr std::size_t kCachedRecords = 8192;
-constexpr int kCachedHeight = 15;
 
 // What a lookup looks for: a record equal to the key (the first met on the
 // way down), or the first record not before it.
@@ -163,7 +154,7 @@ void descend_group(const T& t, Group<Key, Lanes>& g, Entry** top) noexcept {
             }
             // The next round's miss starts now; null is never asked for
             // (a page walk at every leaf).
-            __builtin_prefetch(next != nullptr ? next : n);
+            prefetch(next != nullptr ? next : n);
             g.at[j] = next;
             live |= next != nullptr;
         }

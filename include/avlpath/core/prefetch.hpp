@@ -38,6 +38,17 @@ constexpr int kPivotsAhead = 3;
 // miss of its own, and the writes to the ones between need not wait for it.
 constexpr std::size_t kBuildAhead = 16;
 
+// A batch of lookups keeps kBatchLanes descents in flight at once, each
+// asking for the record it goes on to: enough to keep the core's
+// outstanding misses busy, few enough that a round's bookkeeping stays in
+// registers and the first cache.  It interleaves them only in a tree of
+// more than kCachedRecords records (or higher than kCachedHeight), one
+// that does not fit the caches; in a smaller one the rounds would cost
+// more than they hide.
+constexpr std::size_t kBatchLanes = 32;
+constexpr std::size_t kCachedRecords = 8192;
+constexpr int kCachedHeight = 15;
+
 // ---- requests -----------------------------------------------------------
 
 inline void prefetch(const void* p) noexcept {
