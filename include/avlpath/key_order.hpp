@@ -4,6 +4,7 @@
 #ifndef AVLPATH_KEY_ORDER_HPP
 #define AVLPATH_KEY_ORDER_HPP
 
+#include <cstdint>
 #include <functional>
 #include <type_traits>
 #include <utility>
@@ -48,6 +49,22 @@ struct placed_key {
     const void* record;
 };
 
+// The key type a placed key holds (void for any other key).
+template <class K> struct placed_key_of { using type = void; };
+template <class K> struct placed_key_of<placed_key<K>> { using type = K; };
+
+// The answer for a placed integer key: by value, then by address.
+template <class V>
+struct placed_answer {
+    V field, key;
+    core::Node n;
+    const void* record;
+    bool equal() const noexcept { return field == key && n == record; }
+    bool left() const noexcept { return key < field || (key == field && std::less<const void*>()(record, n)); }
+    std::int32_t step() const noexcept { return -static_cast<std::int32_t>(left()) | 1; }
+    core::Node pick(const core::Children& c) const noexcept { return left() ? c.left : c.right; }
+};
+
 // The order of the core from a key extractor and a less-than on keys.  Keys
 // are passed to the core by address.
 template <class T, class KeyOf, class Compare>
@@ -74,6 +91,16 @@ struct key_order {
         template <class P = probe, std::enable_if_t<P::by_value, int> = 0>
         core::ValueAnswer<std::decay_t<K>> where(core::Node n) const noexcept {
             return {order->key_of(*static_cast<const T*>(n)), key};
+        }
+        // A placed key of such an integer is answered from the values and
+        // the two addresses alike.
+        using placed_type = typename placed_key_of<std::decay_t<K>>::type;
+        static constexpr bool placed_by_value =
+            std::is_same_v<typename key_compare<Compare>::type, std::less<>> && std::is_integral_v<placed_type> &&
+            std::is_same_v<std::decay_t<decltype(std::declval<const KeyOf&>()(std::declval<const T&>()))>, placed_type>;
+        template <class P = probe, std::enable_if_t<P::placed_by_value, int> = 0>
+        auto where(core::Node n) const noexcept {
+            return placed_answer<decltype(key.key)>{order->key_of(*static_cast<const T*>(n)), key.key, n, key.record};
         }
     };
     template <class K>

@@ -57,25 +57,28 @@ template <class T>
 Node unlink_at_end(const T& t, EndSpine& spine, Side toward) noexcept {
     const auto L = t.links;
     Entry* const base = t.base;
-    Entry* const top = spine.top;
-    const Node extreme = top->Node;
+    // Worked on in registers and stored once: the records' link stores
+    // might otherwise alias the spine's fields.
+    EndSpine k = spine;
+    const Node extreme = k.top->Node;
     if (extreme == nullptr) return nullptr;
     const Side away = opposite(toward);
     const int s = sign(toward);
     const Node inner = L.child(extreme, away);
-    spine.leaning &= ~spine.extreme_bit;  // a leaf in its place leans neither way
-    if (top == base) {
-        top->Node = inner;
+    k.leaning &= ~k.extreme_bit;  // a leaf in its place leans neither way
+    if (k.top == base) {
+        k.top->Node = inner;
         *t.root = inner;
+        spine = k;
         return extreme;
     }
-    Entry* up = top - 1;
+    Entry* up = k.top - 1;
     L.set_child(up->Node, toward, inner);
     if (inner != nullptr) {
-        top->Node = inner;
+        k.top->Node = inner;
     } else {
-        spine.top = up;
-        spine.extreme_bit >>= 1;
+        k.top = up;
+        k.extreme_bit >>= 1;
     }
     // Invariant: the subtree of up's record on side toward is one level
     // lower than its balance says, and is linked; up_bit is up's bit.
@@ -85,13 +88,13 @@ Node unlink_at_end(const T& t, EndSpine& spine, Side toward) noexcept {
         const int was = L.balance(n);
         if (was == s) {  // it leaned toward the end: balanced, and a level lower
             L.set_balance(n, 0);
-            spine.leaning &= ~up_bit;
+            k.leaning &= ~up_bit;
             refresh_path(L, up, up);  // this level alone: the climb goes on with the shrink
         } else if (was == 0) {  // it keeps its height, leaning away
             L.set_balance(n, -s);
-            spine.leaning |= up_bit;
+            k.leaning |= up_bit;
             refresh_path(L, base, up);
-            return extreme;
+            break;
         } else {
             L.set_balance(n, -2 * s);
             Node risen = n;
@@ -100,29 +103,33 @@ Node unlink_at_end(const T& t, EndSpine& spine, Side toward) noexcept {
                 *t.root = risen;
             else
                 L.set_child(up[-1].Node, toward, risen);
-            if (risen == n || spine.top == t.last) {  // a shape no rotation repairs, or a damaged depth
-                spine.top = nullptr;
-                return extreme;
+            if (risen == n || k.top == t.last) {  // a shape no rotation repairs, or a damaged depth
+                k.top = nullptr;
+                break;
             }
-            for (Entry* e = spine.top; e != up; --e) e[1].Node = e->Node;
+            for (Entry* e = k.top; e != up; --e) e[1].Node = e->Node;
             up[1].Node = n;
             up->Node = risen;
-            ++spine.top;
-            spine.extreme_bit <<= 1;
+            ++k.top;
+            k.extreme_bit <<= 1;
+            // The bits below up's move down one with the entries; up's and
+            // the new one's are the two records' leans, set without a
+            // branch on them.
             const std::uint64_t above = up_bit - 1;
-            spine.leaning = (spine.leaning & above) | ((spine.leaning & ~above) << 1);
-            spine.leaning &= ~(up_bit | up_bit << 1);
-            if (L.balance(risen) != 0) spine.leaning |= up_bit;
-            if (L.balance(n) != 0) spine.leaning |= up_bit << 1;
+            k.leaning = (k.leaning & above) | ((k.leaning & ~above & ~up_bit) << 1);
+            k.leaning |= up_bit & (0 - static_cast<std::uint64_t>(L.balance(risen) != 0));
+            k.leaning |= (up_bit << 1) & (0 - static_cast<std::uint64_t>(L.balance(n) != 0));
             if (change == 0) {
                 if (up != base) refresh_path(L, base, up - 1);
-                return extreme;
+                break;
             }
         }
-        if (up == base) return extreme;
+        if (up == base) break;
         --up;
         up_bit >>= 1;
     }
+    spine = k;
+    return extreme;
 }
 
 }  // namespace avlpath::core
