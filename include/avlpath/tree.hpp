@@ -1063,13 +1063,17 @@ private:
     T* put_unrecorded(T& record, const K& k) noexcept {
         return static_cast<T*>(core::insert_unrecorded<policy>(
             with_root(), &k, fresh(record),
-            [this, &record](std::uint64_t sides, std::uint64_t lean_sides) noexcept {
+            [this](core::Node linked, std::uint64_t sides, std::uint64_t lean_sides) noexcept {
                 const core::LinkedAt at{sides, lean_sides};
-                for (const core::Side s : {core::Side::Left, core::Side::Right}) {
-                    if (at.at_end(s)) end_[core::ix(s)] = &record;
-                    if (at.touches_spine(s)) spines_ &= static_cast<unsigned char>(~spine_bit(s));
-                }
+                if (spines_ != 0 || at.at_end(core::Side::Left) || at.at_end(core::Side::Right))
+                    linked_near_ends(linked, at);
             }));
+    }
+    void linked_near_ends(core::Node linked, const core::LinkedAt& at) noexcept {
+        for (const core::Side s : {core::Side::Left, core::Side::Right}) {
+            if (at.at_end(s)) end_[core::ix(s)] = linked;
+            if (at.touches_spine(s)) spines_ &= static_cast<unsigned char>(~spine_bit(s));
+        }
     }
     // Records into s the path to a record of this tree: along the edge to
     // an end record; else a descent to its key's run, then steps along the
@@ -1129,6 +1133,9 @@ private:
     // the end.
     void leaving(const Core& t, const core::Entry* e) noexcept {
         spines_ = 0;
+        if (e->Node == end_[0] || e->Node == end_[1]) end_leaving(t, e);
+    }
+    void end_leaving(const Core& t, const core::Entry* e) noexcept {
         for (const core::Side s : {core::Side::Left, core::Side::Right})
             if (e->Node == end_[core::ix(s)]) end_[core::ix(s)] = core::neighbour_at(t, e, core::opposite(s));
     }
@@ -1332,8 +1339,11 @@ private:
     core::Node root_ = nullptr;
     // The first (Left) and last records, null when empty.
     core::Node end_[2] = {nullptr, nullptr};
+    // spine_bit(s): kept_[s]'s spine is the tree's.  Beside the root and
+    // the ends, so that an operation that only drops the spines touches
+    // no other line of the tree.
+    unsigned char spines_ = 0;
     kept_spine kept_[2];
-    unsigned char spines_ = 0;  // spine_bit(s): kept_[s]'s spine is the tree's
 
 public:
     /// @name Lookup of many keys

@@ -167,11 +167,11 @@ Entry* way_of_sides(const LP L, Entry* way, Node root, Node record, std::uint64_
 // the way found again from the root by the sides kept, into entries of its
 // own; an invertible one gains the record as the descent passes), which
 // then only moves records within a subtree of the same records.
-// Once a record is linked, linked(sides, lean_sides) is told the two words
-// (LinkedAt reads them), for a caller that keeps its ends; the default
-// does nothing.
+// Once a record is linked, linked(record, sides, lean_sides) is told the
+// two words (LinkedAt reads them), for a caller that keeps its ends; the
+// default does nothing.
 struct NotTold {
-    void operator()(std::uint64_t, std::uint64_t) const noexcept {}
+    void operator()(Node, std::uint64_t, std::uint64_t) const noexcept {}
 };
 template <OnEqual policy, class T, class K, class Make, class Linked = NotTold>
 Node insert_unrecorded(const T& t, const K& key, Make&& make, Linked&& linked = {}) noexcept {
@@ -237,10 +237,10 @@ Node insert_unrecorded(const T& t, const K& key, Make&& make, Linked&& linked = 
     if (parent == nullptr) {
         if constexpr (decltype(L)::summarised) L.refresh(record);
         *t.root = record;
-        linked(sides, lean_sides);
+        linked(record, sides, lean_sides);
         return record;
     }
-    linked(sides, lean_sides);
+    linked(record, sides, lean_sides);
     const int depth = top_bit(sides);
     L.set_child(parent, static_cast<Side>(sides & 1), record);
     // Below the leaning record, or from the root when nothing leaned, every
