@@ -440,14 +440,15 @@ private:
         core::Stack s;
         const core::Tree<core::MemberLinks<Item, avlpath::links, &Item::hook>, avlpath::detail::key_order<Item, KeyOf, std::less<>>>
             lanes{{}, {}, &root, s.base(), s.last(), nullptr};
-        const auto emit = [&](core::Node n) { got.push_back(static_cast<Item*>(n)); };
-        core::lookup_many<core::Lookup::Find>(lanes, keys.begin(), keys.end(), true, emit);
+        const auto into = std::back_inserter(got);
+        const auto as = [](core::Node n) { return static_cast<Item*>(n); };
+        core::lookup_many<core::Lookup::Find>(lanes, keys.begin(), keys.end(), true, into, as);
         same(found, "interleaved find_many");
-        core::lookup_sorted_many<core::Lookup::Find>(lanes, keys.begin(), keys.end(), true, emit);
+        core::lookup_sorted_many<core::Lookup::Find>(lanes, keys.begin(), keys.end(), true, into, as);
         same(found, "interleaved find_sorted_many");
-        core::lookup_many<core::Lookup::LowerBound>(lanes, keys.begin(), keys.end(), true, emit);
+        core::lookup_many<core::Lookup::LowerBound>(lanes, keys.begin(), keys.end(), true, into, as);
         same(bound, "interleaved lower_bound_many");
-        core::lookup_sorted_many<core::Lookup::LowerBound>(lanes, keys.begin(), keys.end(), true, emit);
+        core::lookup_sorted_many<core::Lookup::LowerBound>(lanes, keys.begin(), keys.end(), true, into, as);
         same(bound, "interleaved lower_bound_sorted_many");
     }
 
@@ -595,12 +596,13 @@ private:
         core::Stack s;
         const core::Tree<core::MemberLinks<Item, avlpath::links, &Item::hook>, avlpath::detail::key_order<Item, KeyOf, Hostile>>
             lanes{{}, {}, &root, s.base(), s.last(), nullptr};
-        const auto emit = [&](core::Node n) { got.push_back(static_cast<Item*>(n)); };
-        core::lookup_many<core::Lookup::LowerBound>(lanes, keys.begin(), keys.end(), true, emit);
+        const auto into = std::back_inserter(got);
+        const auto as = [](core::Node n) { return static_cast<Item*>(n); };
+        core::lookup_many<core::Lookup::LowerBound>(lanes, keys.begin(), keys.end(), true, into, as);
         answered("interleaved lower_bound_many: not a record of the tree");
-        core::lookup_sorted_many<core::Lookup::Find>(lanes, keys.begin(), keys.end(), true, emit);
+        core::lookup_sorted_many<core::Lookup::Find>(lanes, keys.begin(), keys.end(), true, into, as);
         answered("interleaved find_sorted_many: not a record of the tree");
-        core::lookup_sorted_many<core::Lookup::LowerBound>(lanes, keys.begin(), keys.end(), true, emit);
+        core::lookup_sorted_many<core::Lookup::LowerBound>(lanes, keys.begin(), keys.end(), true, into, as);
         answered("interleaved lower_bound_sorted_many: not a record of the tree");
     }
     Item* at_index(std::size_t i) {

@@ -1363,44 +1363,40 @@ public:
     /// The record find(k) reaches for each key (a T*), null for none.
     template <class It, class Out>
     Out find_many(It first, It last, Out out) {
-        core::lookup_many<core::Lookup::Find>(with_root(), first, last, beyond_cache(first, last), emit_record(out));
-        return out;
+        return core::lookup_many<core::Lookup::Find>(with_root(), first, last, beyond_cache(first, last), out, as_record{});
     }
     /// The first record not before each key (a T*), lower_bound's, null
     /// past the end.
     template <class It, class Out>
     Out lower_bound_many(It first, It last, Out out) {
-        core::lookup_many<core::Lookup::LowerBound>(with_root(), first, last, beyond_cache(first, last),
-                                                    emit_record(out));
-        return out;
+        return core::lookup_many<core::Lookup::LowerBound>(with_root(), first, last, beyond_cache(first, last), out,
+                                                           as_record{});
     }
     /// Whether a record has each key (a bool).
     template <class It, class Out>
     Out contains_many(It first, It last, Out out) const {
-        core::lookup_many<core::Lookup::Find>(with_root(), first, last, beyond_cache(first, last), emit_found(out));
-        return out;
+        return core::lookup_many<core::Lookup::Find>(with_root(), first, last, beyond_cache(first, last), out, as_found{});
     }
     /// As find_many, fastest for keys in ascending order.
     template <class It, class Out>
     Out find_sorted_many(It first, It last, Out out) {
         core::Stack s;
-        core::lookup_sorted_many<core::Lookup::Find>(with(s), first, last, beyond_cache(first, last), emit_record(out));
-        return out;
+        return core::lookup_sorted_many<core::Lookup::Find>(with(s), first, last, beyond_cache(first, last), out,
+                                                            as_record{});
     }
     /// As lower_bound_many, fastest for keys in ascending order.
     template <class It, class Out>
     Out lower_bound_sorted_many(It first, It last, Out out) {
         core::Stack s;
-        core::lookup_sorted_many<core::Lookup::LowerBound>(with(s), first, last, beyond_cache(first, last),
-                                                           emit_record(out));
-        return out;
+        return core::lookup_sorted_many<core::Lookup::LowerBound>(with(s), first, last, beyond_cache(first, last), out,
+                                                                  as_record{});
     }
     /// As contains_many, fastest for keys in ascending order.
     template <class It, class Out>
     Out contains_sorted_many(It first, It last, Out out) const {
         core::Stack s;
-        core::lookup_sorted_many<core::Lookup::Find>(with(s), first, last, beyond_cache(first, last), emit_found(out));
-        return out;
+        return core::lookup_sorted_many<core::Lookup::Find>(with(s), first, last, beyond_cache(first, last), out,
+                                                            as_found{});
     }
     /// @}
 
@@ -1418,14 +1414,13 @@ private:
         else
             return height() > core::kCachedHeight;
     }
-    template <class Out>
-    static auto emit_record(Out& out) noexcept {
-        return [&out](core::Node n) { *out++ = static_cast<T*>(n); };
-    }
-    template <class Out>
-    static auto emit_found(Out& out) noexcept {
-        return [&out](core::Node n) { *out++ = n != nullptr; };
-    }
+    // A batch's answers as the face writes them.
+    struct as_record {
+        T* operator()(core::Node n) const noexcept { return static_cast<T*>(n); }
+    };
+    struct as_found {
+        bool operator()(core::Node n) const noexcept { return n != nullptr; }
+    };
 };
 
 /// @}

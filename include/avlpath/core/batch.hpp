@@ -162,14 +162,15 @@ void descend_group(const T& t, Group<Key, Lanes>& g, Entry** top) noexcept {
     }
 }
 
-// Calls emit(answer) for each key of [first, last), a forward range, in
-// order: each key's lookup from the root, kBatchLanes at a time when
-// interleave says the tree is beyond the caches.
-template <Lookup kind, class T, class It, class Emit>
-void lookup_many(const T& t, It first, It last, bool interleave, Emit&& emit) {
+// Writes as(answer) to out for each key of [first, last), a forward range,
+// in order, and returns out past the last: each key's lookup from the
+// root, kBatchLanes at a time when interleave says the tree is beyond the
+// caches.
+template <Lookup kind, class T, class It, class Out, class As>
+Out lookup_many(const T& t, It first, It last, bool interleave, Out out, As as) {
     if (!interleave || *t.root == nullptr) {
-        for (; first != last; ++first) emit(lookup_one<kind>(t, std::addressof(*first)));
-        return;
+        for (; first != last; ++first) *out++ = as(lookup_one<kind>(t, std::addressof(*first)));
+        return out;
     }
     Group<std::remove_reference_t<decltype(*first)>, kBatchLanes> g;
     while (first != last) {
@@ -179,8 +180,9 @@ void lookup_many(const T& t, It first, It last, bool interleave, Emit&& emit) {
             g.found[g.size] = nullptr;
         }
         descend_group<kind>(t, g, nullptr);
-        for (std::size_t j = 0; j < g.size; ++j) emit(g.found[j]);
+        for (std::size_t j = 0; j < g.size; ++j) *out++ = as(g.found[j]);
     }
+    return out;
 }
 
 // As lookup_many, for keys best given in ascending order: each group's
@@ -188,12 +190,9 @@ void lookup_many(const T& t, It first, It last, bool interleave, Emit&& emit) {
 // key, on t's stack.  Without interleave the keys are looked up from the
 // root as lookup_many does: in cached records a descent is cheaper than a
 // climb, whose every step is a branch on a comparison.
-template <Lookup kind, class T, class It, class Emit>
-void lookup_sorted_many(const T& t, It first, It last, bool interleave, Emit&& emit) {
-    if (!interleave || *t.root == nullptr) {
-        lookup_many<kind>(t, first, last, false, emit);
-        return;
-    }
+template <Lookup kind, class T, class It, class Out, class As>
+Out lookup_sorted_many(const T& t, It first, It last, bool interleave, Out out, As as) {
+    if (!interleave || *t.root == nullptr) return lookup_many<kind>(t, first, last, false, out, as);
     using Key = std::remove_reference_t<decltype(*first)>;
     Group<Key, kBatchLanes> g;
     Entry* top = t.base;  // the finger's last entry
@@ -212,8 +211,9 @@ void lookup_sorted_many(const T& t, It first, It last, bool interleave, Emit&& e
         // there down, once every lane has left the old one.
         top = from;
         descend_group<kind>(t, g, &top);
-        for (std::size_t j = 0; j < g.size; ++j) emit(g.found[j]);
+        for (std::size_t j = 0; j < g.size; ++j) *out++ = as(g.found[j]);
     }
+    return out;
 }
 
 }  // namespace avlpath::core
