@@ -14,67 +14,23 @@
 #include <iterator>
 #include <optional>
 #include <set>
+#include <string>
 #include <type_traits>
 #include <vector>
 
 #include "avlpath/tree.hpp"
 #include "fuzz/support.hpp"
 #include "tests/support/key_ranges.hpp"
+#include "tests/support/summary_items.hpp"
 
 namespace {
 
-struct Item {
-    int key = 0;
-    int high = 0;
-    long weight = 0;
-    avlpath::links hook;
-    avlpath::subtree_counts size;
-    int reach = 0;
-    long sum = 0;
-};
-struct KeyOf {
-    int operator()(const Item& r) const noexcept { return r.key; }
-};
-struct HighOf {
-    int operator()(const Item& r) const noexcept { return r.high; }
-};
-struct WeightSum {
-    static long of(const Item& r) noexcept { return r.weight; }
-    static long combine(long a, long b) noexcept { return a + b; }
-};
-using SizeSummary = avlpath::summary<&Item::size, avlpath::subtree_size>;
-using ReachSummary = avlpath::summary<&Item::reach, avlpath::interval_max<HighOf>>;
-using SumSummary = avlpath::summary<&Item::sum, WeightSum>;
-using Seq = std::vector<Item*>;
-
-Item* child(const Item* n, bool right) { return static_cast<Item*>(right ? n->hook.Right : n->hook.Left); }
-
-// The height of the subtree at n, with its records appended to out in order;
-// aborts on a wrong balance or summary.
-template <class S>
-int validate(Item* n, int depth, Seq& out) {
-    if (n == nullptr) return 0;
-    fuzz::check(depth < 64, "deeper than any balanced tree");
-    const int left = validate<S>(child(n, false), depth + 1, out);
-    out.push_back(n);
-    const int right = validate<S>(child(n, true), depth + 1, out);
-    fuzz::check(n->hook.Balance == right - left && right - left >= -1 && right - left <= 1, "a wrong balance");
-    if constexpr (!std::is_same_v<S, avlpath::no_summary>) {
-        typename S::value_type want = S::monoid::of(*n);
-        if (Item* l = child(n, false)) want = S::monoid::combine(S::of(l), want);
-        if (Item* r = child(n, true)) want = S::monoid::combine(want, S::of(r));
-        fuzz::check(want == S::of(n), "a summary that its subtree does not give");
-        if constexpr (std::is_same_v<typename S::monoid, avlpath::subtree_size>) {
-            for (const bool on_right : {false, true}) {
-                Item* c = child(n, on_right);
-                fuzz::check(S::below(n, on_right ? avlpath::core::Side::Right : avlpath::core::Side::Left) ==
-                                (c == nullptr ? 0 : S::of(c)),
-                            "a count that its subtree does not give");
-            }
-        }
-    }
-    return 1 + std::max(left, right);
-}
+using fixture::Item;
+using fixture::KeyOf;
+using fixture::ReachSummary;
+using fixture::Seq;
+using fixture::SizeSummary;
+using fixture::SumSummary;
 
 using fixture::selects;
 using fixture::with_range;
@@ -116,8 +72,8 @@ private:
     void give(const Seq& back) { members_.insert(back.begin(), back.end()); }
     void check_tree(const Tree& t, const std::set<Item*>& want) {
         Seq got;
-        validate<S>(t.root(), 0, got);
-        for (std::size_t i = 1; i < got.size(); ++i) fuzz::check(got[i - 1]->key <= got[i]->key, "records out of order");
+        const std::string problem = fixture::validate<S>(t.root(), got);
+        fuzz::check(problem.empty(), problem.c_str());
         fuzz::check(std::set<Item*>(got.begin(), got.end()) == want && got.size() == want.size(), "not the model's records");
         fuzz::check(got.empty() || (&t.front() == got.front() && &t.back() == got.back()), "front() or back() is stale");
         if (&t == &t_) model_ = got;

@@ -80,6 +80,7 @@ struct key_order {
         K key;
         int operator()(core::Node n) const noexcept { return order->side(n, key); }
         bool after(core::Node n) const noexcept { return order->goes_after(n, key); }
+        bool beyond(core::Node n) const noexcept { return order->goes_beyond(n, key); }
         // Integer keys of the tree's own type under std::less<> are
         // answered as the C functions' stock comparisons are: from the two
         // values, equal by ==, so the next record is selected on one
@@ -128,6 +129,14 @@ struct key_order {
     template <class K>
     bool goes_after(core::Node n, const placed_key<K>& p) const noexcept {
         return side(n, p) >= 0;
+    }
+    template <class K>
+    bool goes_beyond(core::Node n, const K& key) const noexcept {
+        return less(key_of(*static_cast<const T*>(n)), key);
+    }
+    template <class K>
+    bool goes_beyond(core::Node n, const placed_key<K>& p) const noexcept {
+        return side(n, p) > 0;
     }
 };
 

@@ -34,6 +34,9 @@
 #include "avlpath/core/batch.hpp"
 #include "avlpath/core/bulk.hpp"
 #include "avlpath/core/ends.hpp"
+#include "avlpath/core/fold.hpp"
+#include "avlpath/core/index.hpp"
+#include "avlpath/core/interval.hpp"
 #include "avlpath/core/insert.hpp"
 #include "avlpath/core/measure.hpp"
 #include "avlpath/core/range.hpp"
@@ -84,12 +87,9 @@ template <class Summary> struct summary_traits {
     static constexpr bool kept = true;
     using monoid = typename Summary::monoid;
     static constexpr bool sized = std::is_same_v<monoid, subtree_size>;
-    using value_type = typename Summary::value_type;
     template <class Links> using links = core::Summarised<Links, Summary>;
 };
 template <> struct summary_traits<no_summary> {
-    struct nothing {};
-    using value_type = nothing;
     static constexpr bool kept = false;
     static constexpr bool sized = false;
     template <class Links> using links = Links;
@@ -172,10 +172,7 @@ public:
         t.ends_from_links();
         if constexpr (Kept::kept) {
             core::Stack s;
-            const Core c = t.with(s);
-            constexpr core::Walk post = core::Walk::SuccPostorder;
-            for (core::Entry* e = core::walk(c, nullptr, post); e->Node != nullptr; e = core::walk(c, e, post))
-                c.links.refresh(e->Node);
+            core::refresh_all(t.with(s));
         }
         return t;
     }
@@ -618,33 +615,10 @@ public:
     template <class Range, class S = Summary, std::enable_if_t<detail::is_key_range<Range>::value, int> = 0>
     std::optional<typename S::value_type> summary_of(const Range& range) const noexcept {
         using R = detail::range_traits<Range>;
-        if constexpr (R::one_sided) {
-            const auto before = [&](core::Node n) noexcept { return before_gap(n, *detail::low_of(range), R::ties); };
-            if constexpr (R::take == core::Side::Left)
-                return prefix(root_, before);
-            else
-                return suffix(root_, [&](core::Node n) noexcept { return !before(n); });
-        } else {
-            const auto r = detail::core_range(range);
-            const auto above_low = [&](core::Node n) noexcept {
-                return !before_gap(n, *r.bound[0], r.ties(core::Side::Left));
-            };
-            const auto below_high = [&](core::Node n) noexcept {
-                return before_gap(n, *r.bound[1], r.ties(core::Side::Right));
-            };
-            if constexpr (R::inside) {
-                return within(above_low, below_high);
-            } else {
-                // Bounds that hold no record between them leave every record
-                // outside, as cut does.
-                const bool empty = r.bounds == core::Bounds::Open ? !order_.less(*r.bound[0], *r.bound[1])
-                                                                  : order_.less(*r.bound[1], *r.bound[0]);
-                if (empty) return summary_of_all();
-                fold f = prefix(root_, [&](core::Node n) noexcept { return !above_low(n); });
-                if (const fold after = suffix(root_, [&](core::Node n) noexcept { return !below_high(n); })) append(f, *after);
-                return f;
-            }
-        }
+        if constexpr (R::one_sided)
+            return core::fold_at_gap<S>(with_root(), detail::low_of(range), R::ties, R::take);
+        else
+            return core::fold_range<S>(with_root(), detail::core_range(range), R::inside);
     }
     /// With subtree_size: the number of records in a key range, O(log n).
     template <class Range, std::enable_if_t<detail::is_key_range<Range>::value, int> = 0>
@@ -657,44 +631,14 @@ public:
     /// once it is (as records are added); end() for none.  O(log n).
     template <class Holds, class S = Summary>
     iterator search(Holds holds) noexcept {
-        using V = typename S::value_type;
-        fold acc;
-        for (core::Node n = root_; n != nullptr;) {
-            if (const core::Node l = left(n)) {
-                V with = acc ? Monoid<S>::combine(*acc, S::of(l)) : S::of(l);
-                if (holds(static_cast<const V&>(with))) {
-                    n = l;
-                    continue;
-                }
-                acc = std::move(with);
-            }
-            V with = acc ? Monoid<S>::combine(*acc, own(n)) : own(n);
-            if (holds(static_cast<const V&>(with))) return iterator(this, static_cast<T*>(n));
-            acc = std::move(with);
-            n = right(n);
-        }
-        return end();
+        return at_or_end(core::search<S>(Links(), root_, holds));
     }
 
     /// With subtree_size: the record at index i (end() past the last),
     /// O(log n).
     iterator nth(size_type i) noexcept {
         static_assert(Kept::sized, "nth needs a tree with avlpath::subtree_size");
-        // The next record and the index are selected on the comparison by
-        // conditional moves (Children::right_if_above), so that nothing
-        // branches on the random side, which a predictor misses about every
-        // other level: left keeps i, right takes i - before - 1.  Nothing is
-        // prefetched: in back-to-back queries the fewer instructions a level
-        // has, the further the next query's descent gets while this one
-        // waits on memory.
-        if (i >= size()) return end();
-        for (core::Node n = root_; n != nullptr;) {
-            const core::Children below = Links().children(n);
-            const size_type before = left_count(n);
-            if (i == before) return iterator(this, static_cast<T*>(n));
-            n = below.right_if_above(i, before, before + 1);
-        }
-        return end();
+        return at_or_end(core::record_at<Summary>(Links(), root_, i));
     }
     /// With subtree_size: the index of the record at it (size() at the
     /// end), O(log n).
@@ -707,43 +651,19 @@ public:
         // find would; when records of the same key send it past the record,
         // the iterator finds its path.
         if (it.at_ != nullptr) {
-            if (const std::optional<size_type> i = rank_by_key(it.at_)) return *i;
+            const auto& k = key(*static_cast<const T*>(it.at_));
+            if (const std::optional<size_type> i = core::rank_by_key<Summary>(with_root(), &k, it.at_)) return *i;
         }
         it.settle();
         if (it.top_->Node == nullptr) return size();
-        size_type i = left_count(it.top_->Node);
-        // Masked rather than branched on: the sides of a random record's
-        // path are random, and the counts' loads then all start at once.
-        for (const core::Entry* e = it.stack_.base(); e != it.top_; ++e) {
-            const size_type right = static_cast<size_type>(e->Direction == core::kGoRight);
-            i += (left_count(e->Node) + 1) & (0 - right);
-        }
-        return i;
+        return core::rank_at<Summary>(with(it.stack_), it.top_);
     }
     /// With subtree_size: the records from index i on leave as a tree of
     /// their own; this one keeps the first i.  O(log n).
     tree cut_at(size_type i) noexcept {
         static_assert(Kept::sized, "cut_at needs a tree with avlpath::subtree_size");
         core::Stack s;
-        const Core t = with(s);
-        core::Entry* e = t.base;
-        e->Node = root_;
-        if (root_ != nullptr) {
-            for (;;) {
-                const size_type before = left_count(e->Node);
-                int side = core::kGoLeft;
-                if (i > before) {
-                    i -= before + 1;
-                    side = core::kGoRight;
-                }
-                e->Direction = side;
-                if (e == t.last) break;
-                const core::Node next = e[1].Node = t.links.child(e->Node, core::side_of(side));
-                if (next == nullptr) break;
-                ++e;
-            }
-        }
-        const core::Cut c = core::split_path(t, t.base, e);
+        const core::Cut c = core::cut_at_index<Summary>(with(s), i);
         tree out(order_.key_of, order_.less);
         root_ = c.piece[0];
         out.root_ = c.piece[1];
@@ -755,32 +675,10 @@ public:
     /// (null past the last), O(log n).
     T* erase_nth(size_type i) noexcept {
         static_assert(Kept::sized, "erase_nth needs a tree with avlpath::subtree_size");
-        if (i >= size()) return nullptr;
         core::Stack s;
         const Core t = with(s);
-        core::Entry* e = t.base;
-        // The descent takes the record from each count it passes: with
-        // i < size() it finds one.
-        for (core::Node n = root_; n != nullptr && e <= t.last; ++e) {
-            e->Node = n;
-            const size_type before = left_count(n);
-            if (i == before) {
-                e->Direction = core::kPathEnd;
-                leaving(t, e);
-                return static_cast<T*>(core::take_found(t, e));
-            }
-            if (i < before) {
-                e->Direction = core::kGoLeft;
-                n = left(n);
-            } else {
-                i -= before + 1;
-                e->Direction = core::kGoRight;
-                n = right(n);
-            }
-            t.links.lose(e->Node, e->Direction, nullptr);
-        }
-        core::gain_along(t.links, t.base, e, nullptr);  // counts that do not match the links
-        return nullptr;
+        const auto leaves = [&](const core::Entry* e) noexcept { leaving(t, e); };
+        return static_cast<T*>(core::take_at_index<Summary>(t, i, leaves));
     }
 
     /// With interval_max: the first record (by low end) whose interval
@@ -789,7 +687,7 @@ public:
     iterator first_overlap(const K& low, const K& high) noexcept {
         core::Stack s;
         core::Entry* e = first_meeting(s, low, high);
-        return e == nullptr ? end() : iterator(this, static_cast<T*>(e->Node));
+        return at_or_end(e == nullptr ? nullptr : e->Node);
     }
     /// With interval_max: the first record whose interval holds point.
     template <class K>
@@ -860,174 +758,20 @@ private:
 
     static links& hook(T& r) noexcept { return r.*Hook; }
 
-    // ---- summary folds and descents ----
     template <class S = Summary>
     using Monoid = typename S::monoid;
-    // A fold of summaries in order, none for no records.
-    using fold = std::optional<typename Kept::value_type>;
-    static core::Node left(core::Node n) noexcept { return Links().child(n, core::Side::Left); }
-    static core::Node right(core::Node n) noexcept { return Links().child(n, core::Side::Right); }
-    // With subtree_size: the records of n's left subtree, kept in n.
-    static size_type left_count(core::Node n) noexcept { return Summary::below(n, core::Side::Left); }
-    // The index of record r by a descent on its key, or nothing when the
-    // descent misses r: a record of the same key sent it left of r. Any walk
-    // from the root that reaches r is r's path, so the records it passed
-    // on the left are r's index however its steps were chosen; the stop is
-    // one pointer comparison and each step one key comparison, as in find.
-    std::optional<size_type> rank_by_key(core::Node r) const noexcept {
-        const auto& k = key(*static_cast<const T*>(r));
-        size_type passed = 0;
-        for (core::Node n = root_; n != nullptr;) {
-            if (n == r) return passed + left_count(n);
-            const size_type with = passed + left_count(n) + 1;
-            n = Links().children(n).toward_if(core::Side::Right, order_.less(key(*static_cast<const T*>(n)), k), passed,
-                                              with);
-        }
-        return std::nullopt;
-    }
-    // A record's own part of the summary.
-    template <class S = Summary>
-    static typename S::value_type own(core::Node n) noexcept { return Monoid<S>::of(*static_cast<const T*>(n)); }
-    template <class V>
-    static void append(fold& f, const V& v) noexcept { f = f ? Monoid<>::combine(*f, v) : v; }
-    template <class V>
-    static void prepend(fold& f, const V& v) noexcept { f = f ? Monoid<>::combine(v, *f) : v; }
-    fold summary_of_all() const noexcept { return root_ == nullptr ? fold() : fold(Summary::of(root_)); }
-    // Whether record n lies before the gap at k whose equal records lie on
-    // side ties.
-    template <class K>
-    bool before_gap(core::Node n, const K& k, core::Side ties) const noexcept {
-        const auto& nk = key(*static_cast<const T*>(n));
-        return ties == core::Side::Left ? !order_.less(k, nk) : order_.less(nk, k);
-    }
-    // The fold of the records in the subtree at n that in() accepts, a run
-    // at its start (prefix) or at its end (suffix).
-    // With subtree_size both are one count descent (run_count), which picks
-    // the next record without a branch on the comparison.
-    template <class In>
-    static fold prefix(core::Node n, In in) noexcept {
-        if constexpr (Kept::sized) return run_count<core::Side::Left>(n, in);
-        fold f;
-        while (n != nullptr) {
-            if (in(n)) {
-                if (const core::Node l = left(n)) append(f, Summary::of(l));
-                append(f, own(n));
-                n = right(n);
-            } else {
-                n = left(n);
-            }
-        }
-        return f;
-    }
-    template <class In>
-    static fold suffix(core::Node n, In in) noexcept {
-        if constexpr (Kept::sized) return run_count<core::Side::Right>(n, in);
-        fold f;
-        while (n != nullptr) {
-            if (in(n)) {
-                if (const core::Node r = right(n)) prepend(f, Summary::of(r));
-                prepend(f, own(n));
-                n = left(n);
-            } else {
-                n = right(n);
-            }
-        }
-        return f;
-    }
-    // The count of the run at the start (from Left) or the end (from Right)
-    // of the subtree at n that in() accepts: a record inside adds itself and
-    // its subtree on side from, and the descent goes on away from that side.
-    // The count and the next record are both selected on the answer by
-    // conditional moves (Children::toward_if), so that a random key's
-    // descent has no branch on its comparisons to mispredict; as in nth,
-    // nothing is prefetched.
-    template <core::Side from, class In>
-    static fold run_count(core::Node n, In in) noexcept {
-        size_type total = 0;
-        while (n != nullptr) {
-            // Inside: away from side from, adding; outside: towards it.
-            const size_type with = total + Summary::below(n, from) + 1;
-            n = Links().children(n).toward_if(core::opposite(from), in(n), total, with);
-        }
-        return total == 0 ? fold() : fold(total);
-    }
-    // The records above the lower bound and below the upper one: below the
-    // first record on the way down that is inside, a suffix of its left
-    // subtree, itself, and a prefix of its right one.
-    template <class Above, class Below>
-    fold within(Above above_low, Below below_high) const noexcept {
-        for (core::Node n = root_; n != nullptr;) {
-            if (!above_low(n)) {
-                n = right(n);
-            } else if (!below_high(n)) {
-                n = left(n);
-            } else {
-                fold f = suffix(left(n), above_low);
-                append(f, own(n));
-                if (const fold after = prefix(right(n), below_high)) append(f, *after);
-                return f;
-            }
-        }
-        return fold();
-    }
-    // Interval queries: the interval of record n is [key, own(n)], the
-    // summary the largest high end below.
-    template <class K>
-    static bool reaches(const typename fold::value_type& high, const K& low) noexcept { return !(high < low); }
-    // From e, holding a subtree whose highest end reaches low, records the
-    // way to its first record that does.
-    template <class K>
-    static core::Entry* first_reaching(core::Entry* e, core::Entry* last, const K& low) noexcept {
-        for (;;) {
-            const core::Node n = e->Node;
-            core::Node next = left(n);
-            if (next != nullptr && reaches(Summary::of(next), low)) {
-                e->Direction = core::kGoLeft;
-            } else if (reaches(own(n), low)) {
-                e->Direction = core::kPathEnd;
-                return e;
-            } else {
-                next = right(n);
-                e->Direction = core::kGoRight;
-            }
-            if (next == nullptr || e == last) return nullptr;  // a summary that lies
-            (++e)->Node = next;
-        }
-    }
-    template <class K>
-    core::Entry* meeting(core::Entry* e, const K& high) const noexcept {
-        return e != nullptr && !order_.less(high, key(*static_cast<const T*>(e->Node))) ? e : nullptr;
-    }
+    // The records whose interval meets [low, high], for first_overlap and
+    // the overlap iterators.
     template <class K>
     core::Entry* first_meeting(core::Stack& s, const K& low, const K& high) const noexcept {
         static_assert(detail::is_interval_max<Monoid<>>::value, "first_overlap needs a tree with avlpath::interval_max");
-        if (root_ == nullptr || !reaches(Summary::of(root_), low)) return nullptr;
-        s.base()->Node = root_;
-        return meeting(first_reaching(s.base(), s.last(), low), high);
+        return core::first_meeting<Summary>(with(s), low, &high);
     }
-    // The next record after the one at top whose interval meets [low,
-    // high]: in its right subtree, else at or right of the nearest ancestor
-    // it lies left of; the search ends at the first record past high.
     template <class K>
     core::Entry* next_meeting(core::Stack& s, core::Entry* top, const K& low, const K& high) const noexcept {
-        for (core::Entry* e = top;;) {
-            const core::Node r = right(e->Node);
-            if (r != nullptr && reaches(Summary::of(r), low) && e != s.last()) {
-                e->Direction = core::kGoRight;
-                e[1].Node = r;
-                return meeting(first_reaching(e + 1, s.last(), low), high);
-            }
-            do {
-                if (e == s.base()) return nullptr;
-                --e;
-            } while (e->Direction != core::kGoLeft);
-            if (order_.less(high, key(*static_cast<const T*>(e->Node)))) return nullptr;
-            if (reaches(own(e->Node), low)) {
-                e->Direction = core::kPathEnd;
-                return e;
-            }
-        }
+        return core::next_meeting<Summary>(with(s), top, low, &high);
     }
+    iterator at_or_end(core::Node n) noexcept { return n == nullptr ? end() : iterator(this, static_cast<T*>(n)); }
     template <class K>
     bool equal_key(core::Node n, const K& k) const noexcept {
         return n != nullptr && !order_.less(key(*static_cast<T*>(n)), k) && !order_.less(k, key(*static_cast<T*>(n)));
@@ -1088,9 +832,7 @@ private:
             return core::make_equal(t, &placed, core::kGoLeft);
         } else {
             const auto& k = key(*record);
-            core::Entry* e = core::make_equal(t, &k, core::kGoLeft);
-            while (e->Node != nullptr && e->Node != record) e = core::walk_inorder(t, e, core::Side::Right);
-            return e;
+            return core::make_record(t, &k, record);
         }
     }
 

@@ -8,6 +8,7 @@
 #include <avlpath/tree.hpp>
 
 #include "support/key_ranges.hpp"
+#include "support/summary_items.hpp"
 
 #include <algorithm>
 #include <array>
@@ -22,26 +23,14 @@
 
 namespace {
 
-struct Item {
-    int key = 0;
-    int high = 0;  // the interval [key, high]
-    long weight = 0;
-    avlpath::links hook;
-    avlpath::subtree_counts size;
-    int reach = 0;
-    long sum = 0;
-};
-struct KeyOf {
-    int operator()(const Item& r) const noexcept { return r.key; }
-};
-struct HighOf {
-    int operator()(const Item& r) const noexcept { return r.high; }
-};
-// A summary of the caller's own: the sum of a field.
-struct WeightSum {
-    static long of(const Item& r) noexcept { return r.weight; }
-    static long combine(long a, long b) noexcept { return a + b; }
-};
+using fixture::Item;
+using fixture::KeyOf;
+using fixture::Seq;
+using fixture::SizeSummary;
+using fixture::ReachSummary;
+using fixture::SumSummary;
+using fixture::WeightSum;
+using fixture::validate;
 
 // The same sum declared invertible: insertions and removals keep it by
 // adding and taking each record's own weight along the path.
@@ -49,62 +38,12 @@ struct WeightSumByDelta : WeightSum {
     static long remove(long a, long b) noexcept { return a - b; }
 };
 
-using SizeSummary = avlpath::summary<&Item::size, avlpath::subtree_size>;
-using ReachSummary = avlpath::summary<&Item::reach, avlpath::interval_max<HighOf>>;
-using SumSummary = avlpath::summary<&Item::sum, WeightSum>;
 using DeltaSumSummary = avlpath::summary<&Item::sum, WeightSumByDelta>;
 static_assert(!SumSummary::invertible && DeltaSumSummary::invertible && SizeSummary::invertible);
 using Sized = avlpath::tree<Item, &Item::hook, KeyOf, std::less<>, SizeSummary>;
 using Intervals = avlpath::tree<Item, &Item::hook, KeyOf, std::less<>, ReachSummary>;
 using Weighted = avlpath::tree<Item, &Item::hook, KeyOf, std::less<>, SumSummary>;
 using DeltaWeighted = avlpath::tree<Item, &Item::hook, KeyOf, std::less<>, DeltaSumSummary>;
-using Seq = std::vector<Item*>;
-
-Item* child(const Item* n, bool right) { return static_cast<Item*>(right ? n->hook.Right : n->hook.Left); }
-
-// Heights, balances and every summary recomputed from the links, children
-// first; the records in order.
-template <class S>
-int measure(Item* n, int depth, Seq& inorder, std::string& problem) {
-    if (n == nullptr || !problem.empty()) return 0;
-    if (depth > 64) {
-        problem = "deeper than any balanced tree";
-        return 0;
-    }
-    const int left = measure<S>(child(n, false), depth + 1, inorder, problem);
-    inorder.push_back(n);
-    const int right = measure<S>(child(n, true), depth + 1, inorder, problem);
-    if (!problem.empty()) return 0;
-    if (n->hook.Balance != right - left || right - left < -1 || right - left > 1)
-        problem = "key " + std::to_string(n->key) + ": balance " + std::to_string(n->hook.Balance);
-    typename S::value_type want = S::monoid::of(*n);
-    if (Item* l = child(n, false)) want = S::monoid::combine(S::of(l), want);
-    if (Item* r = child(n, true)) want = S::monoid::combine(want, S::of(r));
-    if (problem.empty() && !(want == S::of(n)))
-        problem = "key " + std::to_string(n->key) + ": summary " + std::to_string(S::of(n)) + ", recomputed " +
-                  std::to_string(want);
-    if constexpr (std::is_same_v<typename S::monoid, avlpath::subtree_size>) {
-        for (const bool on_right : {false, true}) {
-            Item* c = child(n, on_right);
-            const std::size_t want_below = c == nullptr ? 0 : S::of(c);
-            const std::size_t kept = on_right ? n->size.right : n->size.left;
-            if (problem.empty() && kept != want_below)
-                problem = "key " + std::to_string(n->key) + ": count " + std::to_string(kept) + " on side " +
-                          std::to_string(on_right) + ", recomputed " + std::to_string(want_below);
-        }
-    }
-    return 1 + std::max(left, right);
-}
-
-template <class S>
-std::string validate(Item* root, Seq& inorder) {
-    std::string problem;
-    inorder.clear();
-    measure<S>(root, 0, inorder, problem);
-    for (std::size_t i = 1; problem.empty() && i < inorder.size(); ++i)
-        if (inorder[i]->key < inorder[i - 1]->key) problem = "records out of order";
-    return problem;
-}
 
 using fixture::selects;
 using fixture::with_range;
@@ -460,6 +399,115 @@ TEST(TreeSummaryModel, ACallersSumStaysRightThroughEveryOperation) {
     for (std::uint32_t seed = 1; seed <= 6 && !HasFailure(); ++seed) Driver<Weighted, SumSummary>(seed).run(1500);
     for (std::uint32_t seed = 1; seed <= 6 && !HasFailure(); ++seed)
         Driver<DeltaWeighted, DeltaSumSummary>(seed).run(1500);
+}
+
+// ---- summary_of under an order-sensitive fold ------------------------------
+// The fold of a record is its id: a summary_of that joins its parts out of
+// order, or takes a record twice or not at all, gives another string.  Keys
+// repeat, so that every range form meets runs of equal records at its
+// bounds.
+struct Tagged {
+    int key = 0;
+    int id = 0;
+    avlpath::links hook;
+    std::string ids;
+};
+struct TaggedKey {
+    int operator()(const Tagged& r) const noexcept { return r.key; }
+};
+struct IdsInOrder {
+    static std::string of(const Tagged& r) noexcept { return std::to_string(r.id) + " "; }
+    static std::string combine(const std::string& a, const std::string& b) noexcept { return a + b; }
+};
+using IdTree = avlpath::tree<Tagged, &Tagged::hook, TaggedKey, std::less<>, avlpath::summary<&Tagged::ids, IdsInOrder>>;
+
+TEST(TreeSummaryOrder, SummaryOfEveryRangeFormFoldsItsRecordsInOrder) {
+    constexpr int kKeys = 12;
+    std::mt19937 rng(13);
+    for (int n = 0; n <= 40 && !HasFailure(); ++n) {
+        std::vector<Tagged> records(static_cast<std::size_t>(n));
+        IdTree t;
+        for (int i = 0; i < n; ++i) {
+            Tagged& r = records[static_cast<std::size_t>(i)];
+            r.key = static_cast<int>(rng() % kKeys);
+            r.id = i;
+            t.insert_equal(r);
+        }
+        for (unsigned kind = 0; kind < fixture::kRanges; ++kind) {
+            for (int lo = -1; lo <= kKeys; ++lo) {
+                for (int hi = -1; hi <= kKeys; ++hi) {
+                    std::optional<std::string> want;
+                    for (const Tagged& r : t)
+                        if (selects(kind, lo, hi, r.key)) want = want.value_or("") + IdsInOrder::of(r);
+                    EXPECT_EQ(with_range(kind, lo, hi, [&](const auto& range) { return t.summary_of(range); }), want)
+                        << fixture::kRangeNames[kind] << " " << lo << " " << hi << ", " << n << " records";
+                }
+            }
+        }
+        t.clear();
+    }
+}
+
+// ---- copies of iterators ---------------------------------------------------
+// Every kind of iterator, copied and assigned partway through a walk: the
+// copy, the assigned one and the original each step through the same
+// records, each on its own path.
+template <class It>
+Seq steps_to_end(It& it, const It& end) {
+    Seq out;
+    for (; it != end; ++it) out.push_back(const_cast<Item*>(&*it));
+    return out;
+}
+
+// other is a position to assign over: one of another walk where the kind
+// has one (an overlap query with another low end).
+template <class It>
+void copies_step_alike(const It& begin, const It& end, const It& other, const char* kind) {
+    It walker = begin;
+    const Seq all = steps_to_end(walker, end);
+    ASSERT_GT(all.size(), 2U) << kind;
+    for (std::size_t at = 0; at < all.size(); ++at) {
+        It it = begin;
+        for (std::size_t i = 0; i < at; ++i) ++it;
+        It copied(it);
+        It assigned = other;
+        assigned = it;
+        const Seq want(all.begin() + static_cast<std::ptrdiff_t>(at), all.end());
+        EXPECT_EQ(steps_to_end(copied, end), want) << kind << ", copied after " << at << " steps";
+        EXPECT_EQ(steps_to_end(assigned, end), want) << kind << ", assigned after " << at << " steps";
+        EXPECT_EQ(steps_to_end(it, end), want) << kind << ", the original after " << at << " steps";
+    }
+}
+
+template <avlpath::walk_order W>
+void walk_copies_step_alike(Intervals& t, const char* kind) {
+    const auto order = t.walk<W>();
+    copies_step_alike(order.begin(), order.end(), order.end(), kind);
+}
+
+TEST(TreeIterators, CopiesAndAssignmentsPartwayStepThroughTheSameRecords) {
+    std::mt19937 rng(17);
+    std::vector<Item> items(60);
+    Intervals t;
+    for (Item& r : items) {  // intervals of very different lengths, so that the overlaps skip records
+        r.key = static_cast<int>(rng() % 100);
+        r.high = r.key + static_cast<int>(rng() % 30);
+        t.insert_equal(r);
+    }
+    const Intervals& c = t;
+    copies_step_alike(t.begin(), t.end(), t.end(), "iterator");
+    copies_step_alike(c.begin(), c.end(), c.end(), "const_iterator");
+    copies_step_alike(t.rbegin(), t.rend(), t.rend(), "reverse_iterator");
+    copies_step_alike(c.rbegin(), c.rend(), c.rend(), "const_reverse_iterator");
+    walk_copies_step_alike<avlpath::walk_order::inorder>(t, "walk inorder");
+    walk_copies_step_alike<avlpath::walk_order::reverse_inorder>(t, "walk reverse_inorder");
+    walk_copies_step_alike<avlpath::walk_order::preorder>(t, "walk preorder");
+    walk_copies_step_alike<avlpath::walk_order::reverse_preorder>(t, "walk reverse_preorder");
+    walk_copies_step_alike<avlpath::walk_order::postorder>(t, "walk postorder");
+    walk_copies_step_alike<avlpath::walk_order::reverse_postorder>(t, "walk reverse_postorder");
+    const auto query = t.overlaps(50, 70);
+    copies_step_alike(query.begin(), query.end(), t.overlaps(-100, 70).begin(), "overlap_iterator");
+    t.clear();
 }
 
 }  // namespace

@@ -41,6 +41,28 @@ bool goes_after(const Probe& probe, Node n) noexcept {
         return probe(n) >= 0;
 }
 
+// Whether the key goes after record n, an equal key counting as before; a
+// probe that can answer it with one comparison offers beyond(n).
+template <class Probe, class = void>
+struct answers_beyond : std::false_type {};
+template <class Probe>
+struct answers_beyond<Probe, std::void_t<decltype(std::declval<const Probe&>().beyond(nullptr))>> : std::true_type {};
+
+template <class Probe>
+bool goes_beyond(const Probe& probe, Node n) noexcept {
+    if constexpr (answers_beyond<Probe>::value)
+        return probe.beyond(n);
+    else
+        return probe(n) > 0;
+}
+
+// Whether record n lies before the gap at the probe's key whose equal
+// records lie on side ties (the gap before them, ties Right, or after them).
+template <class Probe>
+bool before_gap(const Probe& probe, Node n, Side ties) noexcept {
+    return ties == Side::Left ? goes_after(probe, n) : goes_beyond(probe, n);
+}
+
 // A comparison's answer as what a descent asks of it: equal(); step(), the
 // way down as the path's direction (-1 left: the key comes before the
 // record; +1 right); and pick(children), the child that way.  A probe with
