@@ -616,9 +616,9 @@ public:
     std::optional<typename S::value_type> summary_of(const Range& range) const noexcept {
         using R = detail::range_traits<Range>;
         if constexpr (R::one_sided)
-            return core::fold_at_gap<S>(with_root(), detail::low_of(range), R::ties, R::take);
+            return core::fold_at_gap<S, R::ties, R::take>(with_root(), detail::low_of(range));
         else
-            return core::fold_range<S>(with_root(), detail::core_range(range), R::inside);
+            return core::fold_range<S, R::inside>(with_root(), detail::core_range(range));
     }
     /// With subtree_size: the number of records in a key range, O(log n).
     template <class Range, std::enable_if_t<detail::is_key_range<Range>::value, int> = 0>

@@ -1,4 +1,4 @@
-// Folds of a summarised tree's records in order, each one descent: the run
+// Folds of a summarised tree's records in order, each a descent or two: the run
 // at the start or the end of a subtree that a test accepts (prefix,
 // suffix), the records of a key range or outside it (fold_at_gap,
 // fold_range), and the first record where the fold up to it meets a
@@ -112,41 +112,50 @@ Node range_anchor(const LP L, Node n, Above above_low, Below below_high) noexcep
     return nullptr;
 }
 
-// The fold of the records on side take of the gap at key whose equal
-// records lie on side ties.
-template <class S, class T, class K>
-Fold<S> fold_at_gap(const T& t, const K& key, Side ties, Side take) noexcept {
+// The fold of the records on side Take of the gap at key whose equal
+// records lie on side Ties.
+template <class S, Side Ties, Side Take, class T, class K>
+Fold<S> fold_at_gap(const T& t, const K& key) noexcept {
     const auto probe = t.order.bind(key);
-    const auto before = [&](Node n) noexcept { return before_gap(probe, n, ties); };
-    if (take == Side::Left) return run<S, Side::Left>(t.links, *t.root, before);
-    return run<S, Side::Right>(t.links, *t.root, [&](Node n) noexcept { return !before(n); });
+    return run<S, Take>(t.links, *t.root,
+                        [&](Node n) noexcept { return before_gap<Ties>(probe, n) == (Take == Side::Left); });
 }
 
-// The fold of the records of range r (inside), or of the others: below the
-// range's anchor, a suffix of its left subtree, itself, and a prefix of its
-// right one; outside, a prefix and a suffix of the whole tree, or every
-// record when none lies inside (bounds that hold nothing between them
-// leave every record outside, as cut_range does).
-template <class S, class T, class K>
-Fold<S> fold_range(const T& t, const Range<K>& r, bool inside) noexcept {
+// The fold of the records between the gaps at r's bounds (Inside), or of
+// the others, the bounds' equal records lying on sides LowTies and
+// HighTies: below the range's anchor, a suffix of its left subtree, itself,
+// and a prefix of its right one; outside, a prefix and a suffix of the
+// whole tree, or every record when none lies inside (bounds that hold
+// nothing between them leave every record outside, as cut_range does).
+template <class S, bool Inside, Side LowTies, Side HighTies, class T, class K>
+Fold<S> fold_between(const T& t, const Range<K>& r) noexcept {
     const auto low = t.order.bind(r.bound[0]);
     const auto high = t.order.bind(r.bound[1]);
-    const auto above_low = [&](Node n) noexcept { return !before_gap(low, n, r.ties(Side::Left)); };
-    const auto below_high = [&](Node n) noexcept { return before_gap(high, n, r.ties(Side::Right)); };
+    const auto above_low = [&](Node n) noexcept { return !before_gap<LowTies>(low, n); };
+    const auto below_high = [&](Node n) noexcept { return before_gap<HighTies>(high, n); };
     const auto L = t.links;
     const Node anchor = range_anchor(L, *t.root, above_low, below_high);
-    if (inside) {
+    if constexpr (Inside) {
         if (anchor == nullptr) return Fold<S>();
         Fold<S> f = run<S, Side::Right>(L, L.child(anchor, Side::Left), above_low);
         append<S>(f, part<S>(anchor));
         if (const Fold<S> after = run<S, Side::Left>(L, L.child(anchor, Side::Right), below_high)) append<S>(f, *after);
         return f;
+    } else {
+        if (anchor == nullptr) return fold_all<S>(*t.root);
+        Fold<S> f = run<S, Side::Left>(L, *t.root, [&](Node n) noexcept { return !above_low(n); });
+        if (const Fold<S> after = run<S, Side::Right>(L, *t.root, [&](Node n) noexcept { return !below_high(n); }))
+            append<S>(f, *after);
+        return f;
     }
-    if (anchor == nullptr) return fold_all<S>(*t.root);
-    Fold<S> f = run<S, Side::Left>(L, *t.root, [&](Node n) noexcept { return !above_low(n); });
-    if (const Fold<S> after = run<S, Side::Right>(L, *t.root, [&](Node n) noexcept { return !below_high(n); }))
-        append<S>(f, *after);
-    return f;
+}
+
+// The fold of the records of range r (Inside), or of the others.  Open
+// bounds keep their equal records out of the range, the others in.
+template <class S, bool Inside, class T, class K>
+Fold<S> fold_range(const T& t, const Range<K>& r) noexcept {
+    if (r.bounds == Bounds::Open) return fold_between<S, Inside, Side::Left, Side::Right>(t, r);
+    return fold_between<S, Inside, Side::Right, Side::Left>(t, r);
 }
 
 // The first record r in order for which holds(the fold of every record up

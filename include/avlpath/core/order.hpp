@@ -57,10 +57,13 @@ bool goes_beyond(const Probe& probe, Node n) noexcept {
 }
 
 // Whether record n lies before the gap at the probe's key whose equal
-// records lie on side ties (the gap before them, ties Right, or after them).
-template <class Probe>
-bool before_gap(const Probe& probe, Node n, Side ties) noexcept {
-    return ties == Side::Left ? goes_after(probe, n) : goes_beyond(probe, n);
+// records lie on side Ties (the gap before them, Ties Right, or after them).
+template <Side Ties, class Probe>
+bool before_gap(const Probe& probe, Node n) noexcept {
+    if constexpr (Ties == Side::Left)
+        return goes_after(probe, n);
+    else
+        return goes_beyond(probe, n);
 }
 
 // A comparison's answer as what a descent asks of it: equal(); step(), the
