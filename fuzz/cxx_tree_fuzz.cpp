@@ -493,8 +493,11 @@ private:
     static constexpr unsigned kPool = 48;
 
     Set records_of(const Tree& t) {
+        // Heights, balances and summaries; no order under this comparator.
         Seq got;
-        validate<S>(t.root(), 0, got);
+        std::string problem;
+        fixture::measure<S>(t.root(), 0, got, problem);
+        fuzz::check(problem.empty(), problem.c_str());
         const Set set(got.begin(), got.end());
         fuzz::check(set.size() == got.size(), "a record twice in a tree");
         return set;
