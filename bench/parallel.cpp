@@ -33,6 +33,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -127,11 +128,22 @@ std::size_t expected(Op op, std::size_t n) {
     return 0;
 }
 
+// The records of both trees of n, made once: every round's assign_sorted
+// overwrites all their links.
+std::pair<Records, Records>& records_for(std::size_t n) {
+    static std::map<std::size_t, std::pair<Records, Records>> cache;
+    auto slot = cache.find(n);
+    if (slot == cache.end()) {
+        const Keys& k = keys_for(n);
+        slot = cache.emplace(n, std::make_pair(Records(k.first), Records(k.second))).first;
+    }
+    return slot->second;
+}
+
 // threads 0: the member function; else the parallel form in an arena of
 // that many threads.
 void bm_set(benchmark::State& state, Op op, std::size_t n, int threads) {
-    const Keys& k = keys_for(n);
-    Records a(k.first), b(k.second);
+    auto& [a, b] = records_for(n);
     Tree first, second, rest;
     std::optional<tbb::task_arena> arena;
     if (threads > 0) arena.emplace(threads);
@@ -254,7 +266,9 @@ int main(int argc, char** argv) {
     };
     for (const std::size_t n : {std::size_t{1000000}, std::size_t{10000000}}) {
         const std::string size = std::to_string(n);
-        const int iterations = n > 1000000 ? 3 : 10;
+        // A repetition at 1e7 is one round: its untimed rebuild costs more
+        // than the operation.
+        const int iterations = n > 1000000 ? 1 : 5;
         for (int o = 0; o < 4; ++o) {
             const Op op = static_cast<Op>(o);
             const std::string title = std::string("par/") + kOpNames[o] + "/" + size + "/";

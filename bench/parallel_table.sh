@@ -5,11 +5,12 @@
 # standard library's peers), five repetitions each, then the table of
 # medians, spreads and speedups over the sequential row.  Run it with
 # nothing else on the machine:
-#   bench/parallel_table.sh [build folder, default build/release] [output folder]
+#   bench/parallel_table.sh [build folder, default build/release] [output folder] [bench flags]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
 out=${2:-$build}
+shift $(($# < 2 ? $# : 2))
 bench=$build/bench/avlpath_parallel_bench
 [ -x "$bench" ] || { echo "no $bench: cmake --preset release && cmake --build --preset release" >&2; exit 1; }
 mkdir -p "$out"

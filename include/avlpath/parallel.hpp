@@ -18,7 +18,6 @@
 #include <thread>
 #endif
 
-#include <algorithm>
 #include <execution>
 #include <functional>
 #include <iterator>
