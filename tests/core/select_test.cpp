@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "avlpath/core/select.hpp"
 
@@ -56,6 +57,26 @@ void expect_if_above() {
     }
 }
 
+template <class Select, class V>
+void expect_if_less() {
+    constexpr V lo = std::numeric_limits<V>::lowest(), hi = std::numeric_limits<V>::max();
+    const struct { V x, y; core::Node want; } rows[] = {
+        {V(0), V(1), a}, {V(1), V(0), b}, {V(1), V(1), b}, {lo, hi, a}, {hi, lo, b}, {lo, lo, b}, {hi, hi, b},
+    };
+    for (const auto& r : rows) EXPECT_EQ(Select::if_less(r.x, r.y, a, b), r.want) << +r.x << ' ' << +r.y;
+    if constexpr (std::is_integral_v<V>) {
+        EXPECT_EQ(Select::if_less(V(hi - 1), hi, a, b), a);
+        EXPECT_EQ(Select::if_less(hi, V(hi - 1), a, b), b);
+        EXPECT_EQ(Select::if_less(lo, V(lo + 1), a, b), a);
+        EXPECT_EQ(Select::if_less(V(lo + 1), lo, a, b), b);
+    }
+    if constexpr (std::is_signed_v<V>) {
+        EXPECT_EQ(Select::if_less(V(-1), V(0), a, b), a);
+        EXPECT_EQ(Select::if_less(V(0), V(-1), a, b), b);
+        EXPECT_EQ(Select::if_less(lo, V(0), a, b), a);
+    }
+}
+
 template <class Select>
 void expect_table() {
     expect_if_negative<Select>();
@@ -63,6 +84,16 @@ void expect_table() {
     expect_if_set<Select, std::uint32_t>();
     expect_if_above<Select, std::size_t>();
     expect_if_above<Select, std::uint32_t>();
+    expect_if_less<Select, int>();
+    expect_if_less<Select, unsigned>();
+    expect_if_less<Select, std::int8_t>();
+    expect_if_less<Select, std::uint8_t>();
+    expect_if_less<Select, std::int16_t>();
+    expect_if_less<Select, std::uint16_t>();
+    expect_if_less<Select, std::int64_t>();
+    expect_if_less<Select, std::uint64_t>();
+    expect_if_less<Select, char>();
+    expect_if_less<Select, double>();
 }
 
 TEST(Select, PortableFormGivesTheTable) { expect_table<core::portable_select>(); }

@@ -23,25 +23,33 @@ enum class OnEqual {
     Take,     // the equal record leaves the tree
 };
 
+// The empty place an insertion found, and the deepest entry on its way
+// whose record leans either way.
+struct Place {
+    Entry* at;
+    Entry* lean;
+};
+
 // From the equal record's entry, records the way to its in-order neighbour:
 // its predecessor when its right side is the taller, else its successor.
 // The empty place next to that neighbour is where the duplicate goes.
-// Returns that place's entry, or null when the path would run past the
-// stack.
-// Notes in lean, as the descent does, the deepest record on that way that
-// leans either way.
+// Returns that place's entry (null when the path would run past the stack)
+// and, from lean on, the deepest entry on the way whose record leans either
+// way, as the descent notes it.  Both come back by value: at -O2 GCC keeps
+// a variable whose address is taken in memory, and the descent's lean would
+// be written on a branch at every level.
 template <class LP>
-Entry* way_to_neighbour(const LP L, Entry* e, Entry* last, Entry*& lean) noexcept {
+Place way_to_neighbour(const LP L, Entry* e, Entry* last, Entry* lean) noexcept {
     const Side first = L.balance(e->Node) > 0 ? Side::Left : Side::Right;
     const Side then = opposite(first);
     Side go = first;
     for (;;) {
-        if (e == last) return nullptr;
+        if (e == last) return {nullptr, lean};
         if (L.balance(e->Node) != 0) lean = e;
         e->Direction = sign(go);
         e[1].Node = L.child(e->Node, go);
         ++e;
-        if (e->Node == nullptr) return e;
+        if (e->Node == nullptr) return {e, lean};
         go = then;
     }
 }
@@ -69,7 +77,8 @@ Node insert(const T& t, const K& key, Make&& make, Settle&& settle) noexcept {
     while (n != nullptr) {
         if (e == last) return nullptr;  // deeper than any tree: a damaged shape
         const Children below = L.children(n);
-        if (e >= deep) prefetch_children(below, n);
+        if constexpr (fetches_ahead<decltype(probe)>)
+            if (e >= deep) prefetch_children(below, n);
         if (L.balance(n) != 0) lean = e;
         int side;
         Node next;
@@ -80,8 +89,10 @@ Node insert(const T& t, const K& key, Make&& make, Settle&& settle) noexcept {
             side = a.step();
             next = a.pick(below);
         } else if constexpr (policy == OnEqual::Beside) {
-            e = way_to_neighbour(L, e, last, lean);
-            if (e == nullptr) return nullptr;
+            const Place place = way_to_neighbour(L, e, last, lean);
+            if (place.at == nullptr) return nullptr;
+            e = place.at;
+            lean = place.lean;
             break;
         } else {
             e->Direction = kPathEnd;
@@ -206,10 +217,15 @@ Node insert_unrecorded(const T& t, const K& key, Make&& make, Linked&& linked = 
             return nullptr;
         }
         const Children below = L.children(n);
-        if (sides >= std::uint64_t{1} << kPrefetchDepth) prefetch_children(below, n);
+        if constexpr (fetches_ahead<decltype(probe)>)
+            if (sides >= std::uint64_t{1} << kPrefetchDepth) prefetch_children(below, n);
         Node next;
         int side;
-        if constexpr (policy == OnEqual::After) {
+        if constexpr (policy == OnEqual::After && answers_where<decltype(probe)>::value) {
+            const auto a = probe.where(n);
+            side = a.left() ? kGoLeft : kGoRight;  // an equal key goes right
+            next = a.pick(below);
+        } else if constexpr (policy == OnEqual::After) {
             side = goes_after(probe, n) ? kGoRight : kGoLeft;
             next = below.toward(side);
         } else {

@@ -17,6 +17,7 @@
 
 #include "avlpath/core/field.hpp"
 #include "avlpath/core/links.hpp"
+#include "avlpath/core/select.hpp"
 
 namespace avlpath::core {
 
@@ -103,13 +104,25 @@ struct ValueAnswer {
     bool equal() const noexcept { return field == key; }
     bool left() const noexcept { return Descending ? field < key : key < field; }
     std::int32_t step() const noexcept { return -static_cast<std::int32_t>(left()) | 1; }
-    Node pick(const Children& c) const noexcept { return left() ? c.left : c.right; }
+    // The move is made on the comparison itself, with both children loaded
+    // first, so that the next level waits on one load (select::if_less).
+    Node pick(const Children& c) const noexcept {
+        return Descending ? select::if_less(field, key, c.left, c.right) : select::if_less(key, field, c.left, c.right);
+    }
 };
 
 template <class Probe, class = void>
 struct answers_where : std::false_type {};
 template <class Probe>
 struct answers_where<Probe, std::void_t<decltype(std::declval<const Probe&>().where(nullptr))>> : std::true_type {};
+
+// Whether a descent by probe asks for both children ahead of its step:
+// only where the comparison may take longer than the load it would hide (a
+// comparator called through its pointer, a C++ order of other keys).  A
+// comparison of two values is done as soon as the record's line is, and
+// the next load could start no sooner: the requests would only add traffic.
+template <class Probe>
+constexpr bool fetches_ahead = !answers_where<Probe>::value;
 
 template <class Probe>
 auto ask(const Probe& probe, Node n) noexcept {

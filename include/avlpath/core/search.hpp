@@ -17,7 +17,8 @@ Node search_key(const T& t, const K& key) noexcept {
     Node n = *t.root;
     for (int level = 0; n != nullptr && level < kHandleDepth; ++level) {
         const Children below = t.links.children(n);
-        if (level >= kPrefetchDepth) prefetch_children(below, n);
+        if constexpr (fetches_ahead<decltype(probe)>)
+            if (level >= kPrefetchDepth) prefetch_children(below, n);
         const auto a = ask(probe, n);
         if (a.equal()) return n;
         n = a.pick(below);

@@ -8,6 +8,9 @@
 #ifndef AVLPATH_CORE_SELECT_HPP
 #define AVLPATH_CORE_SELECT_HPP
 
+#include <cstdint>
+#include <type_traits>
+
 #include "avlpath/core/field.hpp"
 #include "avlpath/core/machine.hpp"
 
@@ -16,6 +19,12 @@ namespace avlpath::core {
 struct portable_select {
     // negative when side < 0, else other.
     static Node if_negative(int side, Node negative, Node other) noexcept { return side < 0 ? negative : other; }
+
+    // less when a < b, else other: the two values of a comparison.
+    template <class V>
+    static Node if_less(V a, V b, Node less, Node other) noexcept {
+        return a < b ? less : other;
+    }
 
     // to, and total set to with, when c holds; else other, total as it is.
     template <class Size>
@@ -42,6 +51,29 @@ struct asm_select {
         Node n = other;
         __asm__("{testl %1, %1|test %1, %1}\n\t{cmovs %2, %0|cmovs %0, %2}" : "+r"(n) : "r"(side), "r"(negative) : "cc");
         return n;
+    }
+
+    // The comparison and the move in one statement, so that both choices
+    // are loaded before it: left to itself, a compiler may select between
+    // the addresses of two fields of one record and load through the one
+    // chosen, a second load after the comparison.  Integer values of up to a
+    // register's width; any other type compares as the portable form does.
+    template <class V>
+    static Node if_less(V a, V b, Node less, Node other) noexcept {
+        if constexpr (std::is_integral_v<V> && sizeof(V) <= sizeof(void*)) {
+            // Promoted to a register's width as the comparison would be.
+            using Wide = std::conditional_t<(sizeof(V) > sizeof(int)), std::intptr_t, int>;
+            using Word = std::conditional_t<std::is_signed_v<V>, Wide, std::make_unsigned_t<Wide>>;
+            const Word x = static_cast<Word>(a), y = static_cast<Word>(b);
+            Node n = other;
+            if constexpr (std::is_signed_v<V>)
+                __asm__("{cmp %2, %1|cmp %1, %2}\n\t{cmovl %3, %0|cmovl %0, %3}" : "+r"(n) : "r"(x), "r"(y), "r"(less) : "cc");
+            else
+                __asm__("{cmp %2, %1|cmp %1, %2}\n\t{cmovb %3, %0|cmovb %0, %3}" : "+r"(n) : "r"(x), "r"(y), "r"(less) : "cc");
+            return n;
+        } else {
+            return portable_select::if_less(a, b, less, other);
+        }
     }
 
     template <class Size>
