@@ -28,6 +28,14 @@ enum class walk_order {
     reverse_postorder   ///< Post-order backwards.
 };
 
+/// The way a tree_iterator steps: tree::iterator ascends the keys,
+/// tree::reverse_iterator descends them.
+using step_side = core::Side;
+/// In key order.
+inline constexpr step_side ascending = core::Side::Right;
+/// In reverse key order.
+inline constexpr step_side descending = core::Side::Left;
+
 /// @}
 
 namespace detail {
@@ -48,9 +56,23 @@ inline core::Entry* copy_path(core::Stack& to, const core::Stack& from, const co
 /// @addtogroup cxx_tree
 /// @{
 
-/// A bidirectional position of a Tree in in-order (Toward Right) or reverse
-/// in-order (Left), carrying its own path; amortised O(1) a step.  Named
-/// tree::iterator, tree::const_iterator and their reverse forms.
+/// A bidirectional position of a Tree in key order (Toward ascending) or
+/// reverse key order (descending), carrying its own path; amortised O(1) a
+/// step.  Named tree::iterator, tree::const_iterator and their reverse
+/// forms.
+///
+/// Costs: an iterator holds its path, a stack of the deepest possible
+/// tree's entries (sizeof is about 790 bytes on 64-bit targets, 350 on
+/// 32-bit ones), and copying one copies the entries in use (16 bytes a
+/// level); keep them few and pass them by reference in hot loops.  Any
+/// change to the tree makes every iterator over it stale except the one
+/// the change returns: erase while iterating as `it = t.erase(it)`, or
+/// take records off an end with pop_front / pop_back.
+///
+/// A reverse iterator is at its own record: `*t.rbegin()` is the last
+/// record, and `t.erase(rit)` takes rit's record out.  base() follows
+/// std::reverse_iterator's convention, the forward iterator at the record
+/// after it in key order (`t.rbegin().base() == t.end()`).
 template <class Tree, core::Side Toward, bool Const>
 class tree_iterator {
     using T = typename Tree::value_type;
@@ -108,6 +130,17 @@ public:
     /// At different records.
     template <bool C>
     bool operator!=(const tree_iterator<Tree, Toward, C>& o) const noexcept { return node() != o.node(); }
+    /// Of a reverse iterator: the forward one at the record after this
+    /// one's in key order (at this one's end, the first record), as
+    /// std::reverse_iterator::base; one step from a copy of the path.
+    template <step_side S = Toward, std::enable_if_t<S == descending, int> = 0>
+    tree_iterator<Tree, ascending, Const> base() const noexcept {
+        tree_iterator<Tree, ascending, Const> forward;
+        forward.tree_ = tree_;
+        forward.at_ = at_;
+        forward.copy_path(*this);
+        return ++forward;
+    }
 
 private:
     friend Tree;
@@ -146,8 +179,10 @@ private:
 };
 
 /// A forward position of a Tree in one of the six stepping orders, carrying
-/// its own path; amortised O(1) a step.  Named tree::walk_iterator.
-template <class Tree, walk_order W>
+/// its own path (as tree_iterator, about 790 bytes, stale after any change);
+/// amortised O(1) a step.  Named tree::walk_iterator and
+/// tree::const_walk_iterator (Const).
+template <class Tree, walk_order W, bool Const = false>
 class tree_walk_iterator {
     using T = typename Tree::value_type;
 
@@ -157,8 +192,8 @@ public:
     using iterator_category = std::forward_iterator_tag;  ///< The iterator category.
     using value_type = T;  ///< The record type.
     using difference_type = std::ptrdiff_t;  ///< For distances between positions.
-    using pointer = T*;  ///< To a record.
-    using reference = T&;  ///< To a record.
+    using pointer = std::conditional_t<Const, const T*, T*>;  ///< To a record.
+    using reference = std::conditional_t<Const, const T&, T&>;  ///< To a record.
     /// @}
 
     /// At t's first record in order W, or past its last one.
@@ -174,8 +209,8 @@ public:
         copy_path(other);
         return *this;
     }
-    reference operator*() const noexcept { return *static_cast<T*>(top_->Node); }  ///< The record.
-    pointer operator->() const noexcept { return static_cast<T*>(top_->Node); }    ///< The record.
+    reference operator*() const noexcept { return *static_cast<pointer>(top_->Node); }  ///< The record.
+    pointer operator->() const noexcept { return static_cast<pointer>(top_->Node); }    ///< The record.
     /// The next record in order W.
     tree_walk_iterator& operator++() noexcept {
         top_ = core::walk(tree_->with(stack_), top_, kWalk);
@@ -268,6 +303,16 @@ private:
 };
 
 /// @}
+
+namespace detail {
+
+// Whether I is a tree_iterator, so that erase and erase_and_dispose do not
+// take one for a key.
+template <class I> struct is_tree_position : std::false_type {};
+template <class Tree, core::Side Toward, bool Const>
+struct is_tree_position<tree_iterator<Tree, Toward, Const>> : std::true_type {};
+
+}  // namespace detail
 
 }  // namespace avlpath
 

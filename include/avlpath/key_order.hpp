@@ -106,7 +106,11 @@ struct key_order {
     };
     template <class K>
     auto bind(const K* key) const noexcept {
-        if constexpr (std::is_trivially_copyable_v<K> && sizeof(K) <= 2 * sizeof(void*))
+        // A string literal's array is held as the pointer it decays to, as
+        // a function taking it by value would.
+        if constexpr (std::is_array_v<K>)
+            return probe<const std::remove_extent_t<K>*>{this, *key};
+        else if constexpr (std::is_trivially_copyable_v<K> && sizeof(K) <= 2 * sizeof(void*))
             return probe<K>{this, *key};
         else
             return probe<const K&>{this, *key};

@@ -30,6 +30,9 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
+#if defined(__cpp_impl_three_way_comparison) && __has_include(<compare>)
+#include <compare>
+#endif
 
 #include "avlpath/core/batch.hpp"
 #include "avlpath/core/bulk.hpp"
@@ -69,7 +72,20 @@ struct links : AVL_LinkRecord {
     links& operator=(const links&) noexcept { return *this; }
 };
 
+/// A base hook: a record type that derives from base_hook<Tag> is linked
+/// through it by a tree<T, &avlpath::base_hook<Tag>::hook, KeyOf>, as by
+/// Boost.Intrusive's base hooks; a record in several trees derives from
+/// one base_hook per tree, told apart by Tag (any type, only named).
+template <class Tag = void>
+struct base_hook {
+    links hook;  ///< The links the tree uses.
+};
+
 namespace detail {
+
+// Whether Hook names a links member of T or of a base class of T.
+template <class T, class Hook> struct is_hook_of : std::false_type {};
+template <class T, class B> struct is_hook_of<T, links B::*> : std::is_base_of<B, T> {};
 
 // The parallel forms of parallel.hpp, which reach a tree's root and its
 // core view.
@@ -100,7 +116,7 @@ template <class H> struct is_interval_max<interval_max<H>> : std::true_type {};
 }  // namespace detail
 
 /// A tree of records of type T linked through their links member Hook
-/// (&T::hook), ordered by the key KeyOf gives (a noexcept function object
+/// (&T::hook, or the links of a base class of T, as &avlpath::base_hook<>::hook), ordered by the key KeyOf gives (a noexcept function object
 /// taking a const T&) under Compare, a less-than on keys.  Hook is taken as
 /// `auto` so that any other argument meets a static_assert that says what
 /// is wanted.
@@ -112,10 +128,22 @@ template <class H> struct is_interval_max<interval_max<H>> : std::true_type {};
 /// than key_type may be given where Compare orders them against it.
 /// Summary (none by default) keeps a value per record folding its
 /// subtree, recomputed wherever the shape changes: see summary.hpp.
+///
+/// Costs a user of std::multiset or Boost.Intrusive may not expect: size()
+/// counts the records by a walk, O(n), unless Summary is subtree_size (then
+/// O(1)); test empty() (O(1)) in loops, not size().  The count is not kept
+/// in the tree because cut, join and the set operations, which take
+/// O(log n), would have to walk the pieces they make to know their counts;
+/// subtree_size keeps a count in every record, which they carry.
+/// Iterators hold their own path (about 790 bytes on 64-bit targets) and
+/// any change makes every iterator stale but the one the change returns:
+/// see tree_iterator.  There are no parent pointers and no auto-unlink: a
+/// record leaves through its tree (erase, unlink, pop_front ...).
 template <class T, auto Hook, class KeyOf, class Compare = std::less<>, class Summary = no_summary>
 class tree {
-    static_assert(std::is_same_v<decltype(Hook), links T::*>,
-                  "avlpath::tree<T, Hook, KeyOf>: Hook must point to a links member of T, as &T::hook does");
+    static_assert(detail::is_hook_of<T, decltype(Hook)>::value,
+                  "avlpath::tree<T, Hook, KeyOf>: Hook must point to a links member of T or of a base class of T, "
+                  "as &T::hook or &avlpath::base_hook<>::hook does");
     using Kept = detail::summary_traits<Summary>;
     using Links = typename Kept::template links<core::MemberLinks<T, links, Hook>>;
     using Order = detail::key_order<T, KeyOf, Compare>;
@@ -127,25 +155,36 @@ public:
     /// The key type, as KeyOf gives it.
     using key_type = std::decay_t<decltype(std::declval<const KeyOf&>()(std::declval<const T&>()))>;
     using size_type = std::size_t;  ///< For size() and count().
+    using key_compare = Compare;    ///< The order of keys (key_comp()).
+    /// The order of records by their keys (value_comp()).
+    struct value_compare {
+        KeyOf key_of;  ///< The key of a record.
+        Compare less;  ///< The order of keys.
+        /// Whether record a's key comes before record b's.
+        bool operator()(const T& a, const T& b) const noexcept { return less(key_of(a), key_of(b)); }
+    };
 
     static_assert(std::is_invocable_r_v<bool, const Compare&, const key_type&, const key_type&>,
                   "Compare must order two keys: bool(const key_type&, const key_type&)");
     static_assert(std::is_nothrow_invocable_v<const KeyOf&, const T&>, "KeyOf must be noexcept");
 
-    /// A position in key order (Toward Right) or reverse (Left).
-    template <core::Side Toward, bool Const>
+    /// A position in key order (Toward ascending) or reverse (descending).
+    template <step_side Toward, bool Const>
     using basic_iterator = tree_iterator<tree, Toward, Const>;
     /// A position in one of the six stepping orders.
     template <walk_order W>
     using walk_iterator = tree_walk_iterator<tree, W>;
+    /// A read-only position in one of the six stepping orders.
+    template <walk_order W>
+    using const_walk_iterator = tree_walk_iterator<tree, W, true>;
     /// A position among the records whose interval meets a query's.
     template <class K>
     using overlap_iterator = tree_overlap_iterator<tree, K>;
 
-    using iterator = basic_iterator<core::Side::Right, false>;                ///< In key order.
-    using const_iterator = basic_iterator<core::Side::Right, true>;           ///< In key order, read-only.
-    using reverse_iterator = basic_iterator<core::Side::Left, false>;         ///< In reverse key order.
-    using const_reverse_iterator = basic_iterator<core::Side::Left, true>;    ///< In reverse, read-only.
+    using iterator = basic_iterator<ascending, false>;                ///< In key order.
+    using const_iterator = basic_iterator<ascending, true>;           ///< In key order, read-only.
+    using reverse_iterator = basic_iterator<descending, false>;       ///< In reverse key order.
+    using const_reverse_iterator = basic_iterator<descending, true>;  ///< In reverse, read-only.
 
     /// An empty tree with default-made KeyOf and Compare.
     tree() noexcept = default;
@@ -198,6 +237,7 @@ public:
     /// The number of records: counted by a walk (O(n)), since cut and join
     /// keep no counts (a count kept in the tree would cost a walk of every
     /// piece they make), but read off the root (O(1)) with subtree_size.
+    /// Without subtree_size, `while (t.size())` is quadratic: test empty().
     size_type size() const noexcept {
         if constexpr (Kept::sized) {
             return root_ == nullptr ? 0 : Summary::of(root_);
@@ -361,6 +401,34 @@ public:
     }
     /// @}
 
+    /// @name Insertion of many, and the multiset's names
+    /// [first, last) gives records in no tree, by reference or by pointer;
+    /// each is inserted on its own, O(log n) (records already in order go
+    /// faster through assign_sorted or append_sorted).  insert is
+    /// insert_equal, as std::multiset and Boost.Intrusive's avl_multiset
+    /// name it.
+    /// @{
+
+    /// Each record as insert_equal(record).
+    template <class It>
+    void insert_equal(It first, It last) noexcept {
+        for (; first != last; ++first) insert_equal(record_at(first));
+    }
+    /// Each record as insert_unique(record): those whose key is already in
+    /// the tree (or earlier in the run) are left out, in no tree.
+    template <class It>
+    void insert_unique(It first, It last) noexcept {
+        for (; first != last; ++first) insert_unique(record_at(first));
+    }
+    /// insert_equal(record).
+    iterator insert(T& record) noexcept { return insert_equal(record); }
+    /// insert_equal(hint, record).
+    iterator insert(const_iterator hint, T& record) noexcept { return insert_equal(hint, record); }
+    /// insert_equal(first, last).
+    template <class It>
+    void insert(It first, It last) noexcept { insert_equal(first, last); }
+    /// @}
+
     /// @name Building from records in order
     /// [first, last) gives the records in order, by reference or by pointer
     /// (a std::vector<T*>, an avlpath::list of the records, an array).
@@ -450,6 +518,17 @@ public:
     /// The records with key k: lower_bound(k), upper_bound(k).
     template <class K>
     std::pair<iterator, iterator> equal_range(const K& k) noexcept { return {lower_bound(k), upper_bound(k)}; }
+    /// As lower_bound, read-only.
+    template <class K>
+    const_iterator lower_bound(const K& k) const noexcept { return const_cast<tree*>(this)->lower_bound(k); }
+    /// As upper_bound, read-only.
+    template <class K>
+    const_iterator upper_bound(const K& k) const noexcept { return const_cast<tree*>(this)->upper_bound(k); }
+    /// As equal_range, read-only.
+    template <class K>
+    std::pair<const_iterator, const_iterator> equal_range(const K& k) const noexcept {
+        return {lower_bound(k), upper_bound(k)};
+    }
     /// The number of records with key k, counted by steps (O(log n + count)); O(log n) with subtree_size.
     template <class K, std::enable_if_t<!detail::is_key_range<K>::value, int> = 0>
     size_type count(const K& k) const noexcept {
@@ -468,12 +547,20 @@ public:
 
     /// Takes the record at it out; returns the iterator to the record after
     /// it, read off its path before the record leaves.
-    iterator erase(iterator it) noexcept {
-        it.settle();
-        const Core t = with(it.stack_);
-        T* const next = static_cast<T*>(core::neighbour_at(t, it.top_, core::Side::Right));
-        take_at(t, it.top_);
-        return next ? iterator(this, next) : end();
+    iterator erase(iterator it) noexcept { return erase_stepping(it); }
+    /// As erase(iterator).
+    iterator erase(const_iterator it) noexcept { return erase_stepping(it); }
+    /// Takes the record at it out (a reverse iterator is at its own record:
+    /// erase(rbegin()) takes the last); returns the reverse iterator to the
+    /// record after it in reverse order, the one before it in key order.
+    reverse_iterator erase(reverse_iterator it) noexcept { return erase_stepping(it); }
+    /// As erase(reverse_iterator).
+    reverse_iterator erase(const_reverse_iterator it) noexcept { return erase_stepping(it); }
+    /// Takes the records of [first, last) out, each as erase(iterator),
+    /// O(log n) each; returns the iterator at last's record.
+    iterator erase(const_iterator first, const_iterator last) noexcept {
+        while (first != last) first = erase(first);
+        return at_or_end(last.node());
     }
     /// Takes record, which is in this tree, out, and finds no record after
     /// it: its path by edge for an end, else by one descent (O(log n) with
@@ -483,7 +570,7 @@ public:
         take_at(with(s), path_to(s, &record));
     }
     /// Takes every record with key k out; returns how many there were.
-    template <class K>
+    template <class K, std::enable_if_t<!detail::is_tree_position<K>::value, int> = 0>
     size_type erase(const K& k) noexcept {
         core::Stack s;
         const Core t = with(s);
@@ -527,10 +614,34 @@ public:
         dispose(&r);
         return next;
     }
+    /// Takes the records of [first, last) out, passing each to dispose once
+    /// it is out; returns the iterator at last's record.
+    template <class Disposer>
+    iterator erase_and_dispose(const_iterator first, const_iterator last, Disposer dispose) noexcept {
+        while (first != last) {
+            T& r = const_cast<T&>(*first);
+            first = erase(first);
+            dispose(&r);
+        }
+        return at_or_end(last.node());
+    }
+    /// Takes every record with key k out and passes each to dispose, as
+    /// erase_and_dispose(avlpath::equal(k), dispose); returns how many
+    /// there were.
+    template <class K, class Disposer,
+              std::enable_if_t<!detail::is_key_range<K>::value && !detail::is_tree_position<K>::value, int> = 0>
+    size_type erase_and_dispose(const K& k, Disposer dispose) noexcept {
+        size_type n = 0;
+        erase_and_dispose(equal<K>(k), [&](T* r) noexcept {
+            ++n;
+            dispose(r);
+        });
+        return n;
+    }
     /// Takes the records of a key range (avlpath::less ...
     /// avlpath::outside_open) out and passes each to dispose, which may
     /// release it: no record is read after that.  O(log n + records taken).
-    template <class Range, class Disposer>
+    template <class Range, class Disposer, std::enable_if_t<detail::is_key_range<Range>::value, int> = 0>
     void erase_and_dispose(const Range& range, Disposer dispose) noexcept {
         using R = detail::range_traits<Range>;
         core::Stack s;
@@ -643,7 +754,7 @@ public:
     /// With subtree_size: the index of the record at it (size() at the
     /// end), O(log n).
     template <bool C>
-    size_type rank(basic_iterator<core::Side::Right, C> it) const noexcept {
+    size_type rank(basic_iterator<ascending, C> it) const noexcept {
         static_assert(Kept::sized, "rank needs a tree with avlpath::subtree_size");
         // An iterator that has not stepped yet (from find, iterator_to, an
         // insertion) knows its record but no path: one descent by its key
@@ -735,29 +846,162 @@ public:
     }
     /// Before the first record, read-only.
     const_reverse_iterator rend() const noexcept { return const_reverse_iterator(const_cast<tree*>(this)); }
+    const_iterator cbegin() const noexcept { return begin(); }            ///< begin(), read-only.
+    const_iterator cend() const noexcept { return end(); }                ///< end(), read-only.
+    const_reverse_iterator crbegin() const noexcept { return rbegin(); }  ///< rbegin(), read-only.
+    const_reverse_iterator crend() const noexcept { return rend(); }      ///< rend(), read-only.
     /// @}
 
     /// The records in one of the six stepping orders, as a range.
-    template <walk_order W>
+    template <walk_order W, bool Const = false>
     struct walk_range {
         tree* t;  ///< The tree walked.
-        walk_iterator<W> begin() const noexcept { return walk_iterator<W>(t, true); }  ///< The first record.
-        walk_iterator<W> end() const noexcept { return walk_iterator<W>(t, false); }   ///< Past the last.
+        /// The first record.
+        tree_walk_iterator<tree, W, Const> begin() const noexcept { return {t, true}; }
+        /// Past the last.
+        tree_walk_iterator<tree, W, Const> end() const noexcept { return {t, false}; }
     };
     /// The records in order W: for (T& r : t.walk<avlpath::walk_order::postorder>()).
     template <walk_order W>
     walk_range<W> walk() noexcept { return {this}; }
+    /// As walk, read-only.
+    template <walk_order W>
+    walk_range<W, true> walk() const noexcept { return {const_cast<tree*>(this)}; }
+
+    /// @name Container conventions
+    /// As std::multiset and Boost.Intrusive's avl_multiset have them.
+    /// @{
+
+    /// The order of keys.
+    key_compare key_comp() const noexcept { return order_.less; }
+    /// The order of records by their keys.
+    value_compare value_comp() const noexcept { return {order_.key_of, order_.less}; }
+    /// Exchanges the records and function objects of the two trees, O(1).
+    void swap(tree& other) noexcept {
+        tree held(std::move(other));
+        other = std::move(*this);
+        *this = std::move(held);
+    }
+    /// a.swap(b).
+    friend void swap(tree& a, tree& b) noexcept { a.swap(b); }
+    /// (From another tree; from itself nothing changes.)  This tree's
+    /// records are passed to dispose; then clone (a const T&
+    /// to a T*, a new record in no tree) copies each of src's records in
+    /// order, and the copies are linked as a balanced tree: O(n), no
+    /// comparison.  The function objects are copied from src.  When clone
+    /// throws, the copies made so far are passed to dispose and the tree
+    /// is left empty.
+    template <class Cloner, class Disposer>
+    void clone_from(const tree& src, Cloner clone, Disposer dispose) {
+        if (&src == this) return;
+        clear_and_dispose(dispose);
+        order_ = src.order_;
+        clone_chain<Disposer> copies{dispose};
+        for (const T& r : src) copies.add(clone(r));
+        root_ = core::build_balanced(Links(), copies.count, copies).root;
+        copies.head = nullptr;
+        ends_from_links();
+    }
+    /// @}
+
+    /// @name Comparison
+    /// Two trees of one type compare record by record in key order, by
+    /// their keys under Compare (as std::multiset compares its values with
+    /// operator<, here with the order the tree keeps, so records need no
+    /// operator== or operator<): equal when they hold as many records and
+    /// each pair's keys are equivalent, else ordered as
+    /// std::lexicographical_compare orders them; O(n).  With C++20,
+    /// operator<=> (a std::weak_ordering) stands for <, <=, > and >=.
+    /// @{
+
+    /// The same number of records, with equivalent keys in order.
+    friend bool operator==(const tree& a, const tree& b) noexcept { return lexicographic(a, b) == 0; }
+#if defined(__cpp_impl_three_way_comparison) && __has_include(<compare>)
+    /// The first pair of keys that differ, or the shorter tree first.
+    friend std::weak_ordering operator<=>(const tree& a, const tree& b) noexcept {
+        const int c = lexicographic(a, b);
+        return c < 0 ? std::weak_ordering::less : c > 0 ? std::weak_ordering::greater : std::weak_ordering::equivalent;
+    }
+#else
+    /// Not ==.
+    friend bool operator!=(const tree& a, const tree& b) noexcept { return lexicographic(a, b) != 0; }
+    /// The first pair of keys that differ has a's first, or a is a prefix of b.
+    friend bool operator<(const tree& a, const tree& b) noexcept { return lexicographic(a, b) < 0; }
+    /// b < a.
+    friend bool operator>(const tree& a, const tree& b) noexcept { return lexicographic(a, b) > 0; }
+    /// Not b < a.
+    friend bool operator<=(const tree& a, const tree& b) noexcept { return lexicographic(a, b) <= 0; }
+    /// Not a < b.
+    friend bool operator>=(const tree& a, const tree& b) noexcept { return lexicographic(a, b) >= 0; }
+#endif
+    /// @}
 
 private:
     template <class, core::Side, bool>
     friend class tree_iterator;
-    template <class, walk_order>
+    template <class, walk_order, bool>
     friend class tree_walk_iterator;
     template <class, class>
     friend class tree_overlap_iterator;
 
     static links& hook(T& r) noexcept { return r.*Hook; }
 
+    // ---- the container conventions ----
+    // The record an iterator over records (or over pointers to them) is at.
+    template <class It>
+    static T& record_at(const It& at) noexcept {
+        return *static_cast<T*>(detail::record_address<T>(*at));
+    }
+    // Takes the record at it out and returns the iterator of its kind,
+    // mutable, at the next record in its order, read off its path.
+    template <step_side Toward, bool C>
+    basic_iterator<Toward, false> erase_stepping(basic_iterator<Toward, C>& it) noexcept {
+        it.settle();
+        const Core t = with(it.stack_);
+        T* const next = static_cast<T*>(core::neighbour_at(t, it.top_, Toward));
+        take_at(t, it.top_);
+        return next ? basic_iterator<Toward, false>(this, next) : basic_iterator<Toward, false>(this);
+    }
+    // -1, 0 or +1 as a's keys come before, with, or after b's.
+    static int lexicographic(const tree& a, const tree& b) noexcept {
+        const auto& less = a.order_.less;
+        const const_iterator a_end = a.end(), b_end = b.end();
+        const_iterator i = a.begin(), j = b.begin();
+        for (; i != a_end && j != b_end; ++i, ++j) {
+            if (less(a.key(*i), b.key(*j))) return -1;
+            if (less(b.key(*j), a.key(*i))) return 1;
+        }
+        return static_cast<int>(j == b_end) - static_cast<int>(i == a_end);
+    }
+    // clone_from's copies, chained through their left links in order until
+    // the build links them: a clone that throws leaves only whole copies,
+    // which the destructor disposes of.  As the build's source it hands
+    // them out in order, reading each one's successor before the build
+    // overwrites its links.
+    template <class Disposer>
+    struct clone_chain {
+        Disposer& dispose;
+        core::Node head = nullptr;
+        core::Node* tail = &head;
+        std::size_t count = 0;
+        explicit clone_chain(Disposer& d) noexcept : dispose(d) {}
+        clone_chain(const clone_chain&) = delete;
+        clone_chain& operator=(const clone_chain&) = delete;
+        ~clone_chain() {
+            while (head != nullptr) dispose(static_cast<T*>(operator()()));
+        }
+        void add(T* copy) noexcept {
+            static_cast<AVL_LinkRecord&>(hook(*copy)) = AVL_LinkRecord{nullptr, nullptr, 0};
+            *tail = copy;
+            tail = &hook(*copy).Left;
+            ++count;
+        }
+        core::Node operator()() noexcept {
+            const core::Node n = head;
+            head = hook(*static_cast<T*>(n)).Left;
+            return n;
+        }
+    };
     template <class S = Summary>
     using Monoid = typename S::monoid;
     // The records whose interval meets [low, high], for first_overlap and

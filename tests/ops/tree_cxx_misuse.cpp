@@ -1,5 +1,6 @@
 // Must not compile: with THROWING_KEY_OF a KeyOf that may throw, with
-// WRONG_HOOK a hook that is not a links member, with WRONG_COUNTS record
+// WRONG_HOOK a hook that is not a links member, with FOREIGN_HOOK the links
+// of a class that is not T nor a base of it, with WRONG_COUNTS record
 // counts in a plain std::size_t, else a Compare that cannot order two keys.
 #include <avlpath/tree.hpp>
 
@@ -14,6 +15,14 @@ struct KeyOf {
     int operator()(const Item& r) const noexcept { return r.key; }
 };
 avlpath::tree<Item, &Item::key, KeyOf> wrong;
+#elif defined(FOREIGN_HOOK)
+struct KeyOf {
+    int operator()(const Item& r) const noexcept { return r.key; }
+};
+struct Other {
+    avlpath::links hook;
+};
+avlpath::tree<Item, &Other::hook, KeyOf> wrong;
 #elif defined(WRONG_COUNTS)
 struct KeyOf {
     int operator()(const Item& r) const noexcept { return r.key; }

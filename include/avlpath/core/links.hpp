@@ -120,8 +120,9 @@ private:
 };
 
 // A link block (Left, Right, Balance) that is the member Hook of every
-// record of type T: the C++ trees' policy, whose offsets are constants.
-template <class T, class Block, Block T::*Hook>
+// record of type T (&T::hook, or &B::hook of a base B of T): the C++ trees'
+// policy, whose offsets are constants.
+template <class T, class Block, auto Hook>
 class MemberLinks : public LinkOps<MemberLinks<T, Block, Hook>> {
 public:
     // The child's field found by its offset, so that a side known only at
