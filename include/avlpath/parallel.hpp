@@ -5,6 +5,7 @@
 #define AVLPATH_PARALLEL_HPP
 
 #include <tbb/parallel_invoke.h>
+#include <tbb/task_arena.h>
 
 // Under ThreadSanitizer the halves run on threads (tbb_fork below).
 #if defined(__SANITIZE_THREAD__)
@@ -18,6 +19,7 @@
 #include <thread>
 #endif
 
+#include <algorithm>
 #include <execution>
 #include <functional>
 #include <iterator>
@@ -175,7 +177,12 @@ Tree build(Policy&& policy, It first, It last, typename detail::tree_functions<T
                   "avlpath::build sorts a random-access range of record pointers in place");
     Tree t(key_of, less);
     const auto by_key = detail::parallel_access::by_key(t);
-    core::sort_halves(first, last, by_key, detail::fork_for<Policy>());
+    // On one thread the quicksort's own partitions would only be slower
+    // than std::sort's.
+    if (detail::runs_tasks<Policy> && tbb::this_task_arena::max_concurrency() > 1)
+        core::sort_halves(first, last, by_key, detail::tbb_fork());
+    else
+        std::sort(first, last, by_key);
     assign_sorted(policy, t, first, last);
     return t;
 }
