@@ -51,7 +51,7 @@ std::int32_t way_at(const Probe& probe, Node n) noexcept {
         const auto a = ask(probe, n);
         return a.equal() ? kPathEnd : a.step();
     } else {
-        return probe(n) > 0 ? kGoRight : kGoLeft;
+        return goes_beyond(probe, n) ? kGoRight : kGoLeft;
     }
 }
 
@@ -73,7 +73,7 @@ Node lookup_step(const Probe& probe, Node n, const Children& below, Node& found,
         way = a.step();
         return a.pick(below);
     } else {
-        const bool left = probe(n) <= 0;
+        const bool left = !goes_beyond(probe, n);
         way = left ? kGoLeft : kGoRight;
         return below.toward_if(Side::Left, left, found, n);
     }
@@ -169,7 +169,12 @@ void descend_group(const T& t, Group<Key, Lanes>& g, Entry** top) noexcept {
 template <Lookup kind, class T, class It, class Out, class As>
 Out lookup_many(const T& t, It first, It last, bool interleave, Out out, As as) {
     if (!interleave || *t.root == nullptr) {
-        for (; first != last; ++first) *out++ = as(lookup_one<kind>(t, std::addressof(*first)));
+        // The root read once: for all the compiler knows, a write through
+        // out could change it, and each lookup would load it again first.
+        Node root = *t.root;
+        T from_root = t;
+        from_root.root = &root;
+        for (; first != last; ++first) *out++ = as(lookup_one<kind>(from_root, std::addressof(*first)));
         return out;
     }
     Group<std::remove_reference_t<decltype(*first)>, kBatchLanes> g;
