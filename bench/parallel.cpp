@@ -143,7 +143,8 @@ std::pair<Records, Records>& records_for(std::size_t n) {
 // threads 0: the member function; else the parallel form in an arena of
 // that many threads.
 void bm_set(benchmark::State& state, Op op, std::size_t n, int threads) {
-    auto& [a, b] = records_for(n);
+    auto& both = records_for(n);
+    Records &a = both.first, &b = both.second;
     Tree first, second, rest;
     std::optional<tbb::task_arena> arena;
     if (threads > 0) arena.emplace(threads);
