@@ -73,7 +73,7 @@ inline core::Entry* copy_path(core::Stack& to, const core::Stack& from, const co
 /// record, and `t.erase(rit)` takes rit's record out.  base() follows
 /// std::reverse_iterator's convention, the forward iterator at the record
 /// after it in key order (`t.rbegin().base() == t.end()`).
-template <class Tree, core::Side Toward, bool Const>
+template <class Tree, step_side Toward, bool Const>
 class tree_iterator {
     using T = typename Tree::value_type;
 
@@ -144,7 +144,7 @@ public:
 
 private:
     friend Tree;
-    template <class, core::Side, bool>
+    template <class, step_side, bool>
     friend class tree_iterator;
 
     explicit tree_iterator(Tree* t) noexcept : tree_(t) { to_end(); }

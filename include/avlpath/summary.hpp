@@ -1,26 +1,13 @@
-// Subtree summaries for avlpath::tree: a value kept in every record that
-// folds its whole subtree, recomputed by the tree wherever the shape
-// changes.
-//
-//   struct item { avlpath::links hook; int key; avlpath::subtree_counts size; };
-//   avlpath::tree<item, &item::hook, key_of, std::less<>,
-//                 avlpath::summary<&item::size, avlpath::subtree_size>> t;
-//
-// A summary names the record's member that holds it and a Monoid: two
-// static functions, of(record) (the record alone) and combine(a, b) (the
-// records of a, then those of b), where combine is associative.  The
-// record's summary is combine(combine(left's, of(record)), right's), with
-// an absent child left out; the value type must compare with ==, so that
-// a recomputation that changes nothing stops the climb.  A Monoid whose
-// combine is commutative and has an inverse may say so with a third static
-// function, remove(a, b) (a with b's part taken out, for b part of a): an
-// insertion or removal then adds or takes the record's own part along its
-// path instead of recomputing each record there from its children.
-// subtree_size is the one summary kept otherwise: its member, a
-// subtree_counts, holds the counts of the record's two subtrees, so that a
-// descent by index or by key reads each level's count from the record it
-// stands on instead of from a child in another cache line, and an
-// insertion or removal adds to one count per level.
+/// @file
+/// Subtree summaries for avlpath::tree: a value kept in every record that
+/// folds its whole subtree, recomputed by the tree wherever the shape
+/// changes.  The contract of a Monoid is on avlpath::summary.
+///
+/// subtree_size is the one summary kept otherwise: its member, a
+/// subtree_counts, holds the counts of the record's two subtrees, so that a
+/// descent by index or by key reads each level's count from the record it
+/// stands on instead of from a child in another cache line, and an
+/// insertion or removal adds to one count per level.
 #ifndef AVLPATH_SUMMARY_HPP
 #define AVLPATH_SUMMARY_HPP
 
@@ -75,9 +62,11 @@ struct subtree_counts {
 
 namespace detail {
 
-template <class M, class = void> struct has_remove : std::false_type {};
-template <class M>
-struct has_remove<M, std::void_t<decltype(&M::remove)>> : std::true_type {};
+// Whether Monoid M can take a part of V out of a fold of V (remove).
+template <class M, class V, class = void> struct has_remove : std::false_type {};
+template <class M, class V>
+struct has_remove<M, V, std::void_t<decltype(M::remove(std::declval<const V&>(), std::declval<const V&>()))>>
+    : std::true_type {};
 
 template <class M> struct member_pointer;
 template <class C, class V> struct member_pointer<V C::*> {
@@ -87,8 +76,58 @@ template <class C, class V> struct member_pointer<V C::*> {
 
 }  // namespace detail
 
+/// Two monoids as one, for two folds kept in one tree: the member is a
+/// std::pair of the two folds' values, and summary_of gives both
+/// (`.first`, `.second`).  It has remove when both have it.  The stock
+/// queries (nth, overlaps ...) need their summary alone, each in a tree of
+/// its own.
+template <class First, class Second>
+struct both {
+    /// A record's own parts.
+    template <class R>
+    static auto of(const R& r) noexcept { return std::make_pair(First::of(r), Second::of(r)); }
+    /// Each fold of both runs.
+    template <class A, class B>
+    static std::pair<A, B> combine(const std::pair<A, B>& a, const std::pair<A, B>& b) noexcept {
+        return {First::combine(a.first, b.first), Second::combine(a.second, b.second)};
+    }
+    /// Each part of b taken out of a's (with both monoids' remove).
+    template <class A, class B, class F = First, class S = Second>
+    static auto remove(const std::pair<A, B>& a, const std::pair<A, B>& b) noexcept
+        -> decltype(F::remove(a.first, b.first), S::remove(a.second, b.second), std::pair<A, B>()) {
+        return {F::remove(a.first, b.first), S::remove(a.second, b.second)};
+    }
+};
+
 /// A tree's Summary: the record's member Slot (&T::member) holds the fold
 /// of its subtree under Monoid.
+/// @code
+/// struct item { avlpath::links hook; int key; long weight; long total; };
+/// struct weight_sum {
+///     static long of(const item& r) noexcept { return r.weight; }
+///     static long combine(long a, long b) noexcept { return a + b; }
+///     static long remove(long a, long b) noexcept { return a - b; }  // optional
+/// };
+/// avlpath::tree<item, &item::hook, key_of, std::less<>, avlpath::summary<&item::total, weight_sum>> t;
+/// @endcode
+///
+/// What Monoid must give, all static and noexcept, for V the member's type:
+/// - `of(const T& r)`: r's own part, convertible to V;
+/// - `combine(a, b)`: the fold of the records of a, then those of b;
+///   associative (not necessarily commutative);
+/// - optionally `remove(a, b)`: a with b's part taken out, for b a part of
+///   a; only for a combine that is commutative and can be undone (counts,
+///   sums).  With it an insertion or removal adds or takes the record's own
+///   part along its path instead of recomputing each record there.
+///
+/// V must be copyable and compare with `==`: a record's summary is
+/// `combine(combine(left's, of(r)), right's)` (an absent child left out),
+/// and a recomputation that gives the value already kept stops the climb
+/// toward the root.  summary_of(range) and search(holds) fold any Monoid;
+/// the stock queries need the stock summaries (nth, rank ... subtree_size;
+/// first_overlap, overlaps: interval_max).  A tree keeps one Summary; for
+/// two folds in one tree, avlpath::both makes one Monoid of two.
+///
 /// Record is the record type Slot belongs to; it is left to its default.
 /// It is a parameter so that the summary of a record type with internal
 /// linkage (in an unnamed namespace) has internal linkage too: GCC gives a
@@ -102,12 +141,14 @@ struct summary {
     using monoid = Monoid;                                                      ///< The fold.
     /// Whether Monoid has remove, so that insertions and removals keep the
     /// summaries by adding and taking a record's own part.
-    static constexpr bool invertible = detail::has_remove<Monoid>::value;
+    static constexpr bool invertible = detail::has_remove<Monoid, value_type>::value;
 
-    /// The summary record n holds.
+    /// @cond
+    // What the tree's link policy calls (core::Summarised).
+    // The summary record n holds.
     static value_type& of(core::Node n) noexcept { return static_cast<record_type*>(n)->*Slot; }
-    /// The summary of record n from its own and its children's (null: none);
-    /// true when it changed.
+    // The summary of record n from its own and its children's (null: none);
+    // true when it changed.
     static bool refresh(core::Node n, core::Node left, core::Node right) noexcept {
         value_type v = Monoid::of(*static_cast<const record_type*>(n));
         if (left != nullptr) v = Monoid::combine(of(left), v);
@@ -117,19 +158,20 @@ struct summary {
         kept = std::move(v);
         return true;
     }
-    /// With remove: n's subtree gains record r (inserted below it, on the
-    /// side of step, which a commutative fold does not need).
+    // With remove: n's subtree gains record r (inserted below it, on the
+    // side of step, which a commutative fold does not need).
     static void gain(core::Node n, std::int32_t, core::Node r) noexcept { of(n) = Monoid::combine(of(n), own(r)); }
-    /// With remove: n's subtree loses record r (from the side of step).
+    // With remove: n's subtree loses record r (from the side of step).
     static void lose(core::Node n, std::int32_t, core::Node r) noexcept { of(n) = Monoid::remove(of(n), own(r)); }
-    /// With remove: r takes the place of gone, over gone's subtree less
-    /// gone (r came from gone's side step).
+    // With remove: r takes the place of gone, over gone's subtree less
+    // gone (r came from gone's side step).
     static void succeed(core::Node r, core::Node gone, std::int32_t) noexcept {
         of(r) = Monoid::remove(of(gone), own(gone));
     }
 
 private:
     static value_type own(core::Node r) noexcept { return Monoid::of(*static_cast<const record_type*>(r)); }
+    /// @endcond
 };
 
 /// subtree_size's Summary: the member Slot (&T::member, a subtree_counts)
@@ -145,12 +187,14 @@ struct summary<Slot, subtree_size, Record> {
     /// Kept by adding and taking one along a path.
     static constexpr bool invertible = true;
 
-    /// The record count of n's subtree.
+    /// @cond
+    // What the tree's link policy and its index descents call.
+    // The record count of n's subtree.
     static std::size_t of(core::Node n) noexcept { return counts(n).left + counts(n).right + 1; }
-    /// The record count of n's subtree on side s.
+    // The record count of n's subtree on side s.
     static std::size_t below(core::Node n, core::Side s) noexcept { return on(n, s); }
-    /// Both counts of record n from its children (null: none); true when its
-    /// subtree's count, the one its parent reads, changed.
+    // Both counts of record n from its children (null: none); true when its
+    // subtree's count, the one its parent reads, changed.
     static bool refresh(core::Node n, core::Node left, core::Node right) noexcept {
         const subtree_counts now{left == nullptr ? 0 : of(left), right == nullptr ? 0 : of(right)};
         subtree_counts& kept = counts(n);
@@ -158,29 +202,29 @@ struct summary<Slot, subtree_size, Record> {
         kept = now;
         return changed;
     }
-    /// n's subtree gains a record on the side of step (-1 left, +1
-    /// right): one count, one add.  The step scales to the count's offset,
-    /// with no conversion to a side.
+    // n's subtree gains a record on the side of step (-1 left, +1
+    // right): one count, one add.  The step scales to the count's offset,
+    // with no conversion to a side.
     static void gain(core::Node n, std::int32_t step, core::Node) noexcept { ++toward(n, step); }
-    /// n's subtree loses a record from the side of step.
+    // n's subtree loses a record from the side of step.
     static void lose(core::Node n, std::int32_t step, core::Node) noexcept { --toward(n, step); }
-    /// r takes the place of gone, over gone's subtree less gone; r came
-    /// from gone's side step.
+    // r takes the place of gone, over gone's subtree less gone; r came
+    // from gone's side step.
     static void succeed(core::Node r, core::Node gone, std::int32_t step) noexcept {
         counts(r) = counts(gone);
         --toward(r, step);
     }
-    /// After a single rotation lifted b, a's child on side s, over a, every
-    /// count right before it: a holds b's old subtree on the other side,
-    /// and b holds a there.
+    // After a single rotation lifted b, a's child on side s, over a, every
+    // count right before it: a holds b's old subtree on the other side,
+    // and b holds a there.
     static void rotated(core::Node a, core::Node b, core::Side s) noexcept {
         const core::Side o = core::opposite(s);
         on(a, s) = on(b, o);
         on(b, o) = of(a);
     }
-    /// After a double rotation lifted c, b's child on the side opposite s,
-    /// over a and b (b was a's child on side s): a and b hold c's old
-    /// subtrees, and c holds them.
+    // After a double rotation lifted c, b's child on the side opposite s,
+    // over a and b (b was a's child on side s): a and b hold c's old
+    // subtrees, and c holds them.
     static void rotated(core::Node a, core::Node b, core::Node c, core::Side s) noexcept {
         const core::Side o = core::opposite(s);
         on(a, s) = on(c, o);
@@ -213,6 +257,7 @@ private:
         static_assert(offsetof(subtree_counts, right) == offsetof(subtree_counts, left) + sizeof(std::size_t));
         return reinterpret_cast<char*>(&counts(n).left);
     }
+    /// @endcond
 };
 
 /// @}

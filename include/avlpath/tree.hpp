@@ -937,7 +937,7 @@ public:
     /// @}
 
 private:
-    template <class, core::Side, bool>
+    template <class, step_side, bool>
     friend class tree_iterator;
     template <class, walk_order, bool>
     friend class tree_walk_iterator;

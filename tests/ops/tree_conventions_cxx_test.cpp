@@ -331,3 +331,79 @@ TEST(TreeConventions, BaseHooksAndHooksOfABaseClass) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two folds in one tree: a sum, which can be undone (so both has remove and
+// the tree keeps the pair by deltas), and a largest value, which cannot
+// (refreshed): both agree with folds over a model after every change.
+struct Weighed {
+    avlpath::links hook;
+    int key = 0;
+    long weight = 0;
+    std::pair<long, long> below;
+};
+struct WeighedKey {
+    int operator()(const Weighed& r) const noexcept { return r.key; }
+};
+struct Sum {
+    static long of(const Weighed& r) noexcept { return r.weight; }
+    static long combine(long a, long b) noexcept { return a + b; }
+    static long remove(long a, long b) noexcept { return a - b; }
+};
+struct Squares {
+    static long of(const Weighed& r) noexcept { return r.weight * r.weight; }
+    static long combine(long a, long b) noexcept { return a + b; }
+    static long remove(long a, long b) noexcept { return a - b; }
+};
+struct Heaviest {
+    static long of(const Weighed& r) noexcept { return r.weight; }
+    static long combine(long a, long b) noexcept { return a < b ? b : a; }
+};
+template <class Second>
+using Both = avlpath::tree<Weighed, &Weighed::hook, WeighedKey, std::less<>,
+                           avlpath::summary<&Weighed::below, avlpath::both<Sum, Second>>>;
+static_assert(avlpath::summary<&Weighed::below, avlpath::both<Sum, Squares>>::invertible);
+static_assert(!avlpath::summary<&Weighed::below, avlpath::both<Sum, Heaviest>>::invertible);
+
+template <class Second>
+void both_folds_agree_with_the_model() {
+    std::vector<Weighed> records(200);
+    std::mt19937 rng(7);
+    Both<Second> t;
+    std::vector<Weighed*> in;
+    for (int step = 0; step < 600; ++step) {
+        Weighed& r = records[rng() % records.size()];
+        const auto at = std::find(in.begin(), in.end(), &r);
+        if (at == in.end()) {
+            r.key = static_cast<int>(rng() % 50);
+            r.weight = static_cast<long>(rng() % 100);
+            t.insert_equal(r);
+            in.push_back(&r);
+        } else {
+            t.erase(t.iterator_to(r));
+            in.erase(at);
+        }
+        const int lo = static_cast<int>(rng() % 50), hi = lo + static_cast<int>(rng() % 20);
+        long sum = 0, second = 0;
+        bool any = false;
+        for (const Weighed* w : in) {
+            if (w->key < lo || w->key > hi) continue;
+            second = any ? Second::combine(second, Second::of(*w)) : Second::of(*w);
+            sum += w->weight;
+            any = true;
+        }
+        const auto fold = t.summary_of(avlpath::between(lo, hi));
+        ASSERT_EQ(fold.has_value(), any);
+        if (any) {
+            ASSERT_EQ(fold->first, sum) << step;
+            ASSERT_EQ(fold->second, second) << step;
+        }
+    }
+    EXPECT_TRUE(t.check());
+}
+
+TEST(TreeConventions, BothKeepsTwoFoldsByDeltas) { both_folds_agree_with_the_model<Squares>(); }
+TEST(TreeConventions, BothKeepsTwoFoldsByRefreshing) { both_folds_agree_with_the_model<Heaviest>(); }
+
+}  // namespace
