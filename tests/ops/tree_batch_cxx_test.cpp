@@ -9,6 +9,8 @@
 
 #include <avlpath/tree.hpp>
 
+#include "support/summary_items.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -22,32 +24,16 @@
 
 namespace {
 
-struct Item {
-    int key = 0;
-    avlpath::links hook;
-    avlpath::subtree_counts size;
-    int reach = 0;
-    long sum = 0;
-};
-struct KeyOf {
-    int operator()(const Item& r) const noexcept { return r.key; }
-};
-struct HighOf {
-    int operator()(const Item& r) const noexcept { return r.key + 3; }
-};
-struct KeySum {
-    static long of(const Item& r) noexcept { return r.key; }
-    static long combine(long a, long b) noexcept { return a + b; }
-};
+using fixture::Item;
+using fixture::KeyOf;
 
 template <class Summary>
 using TreeWith = avlpath::tree<Item, &Item::hook, KeyOf, std::less<>, Summary>;
 
 template <class Tr>
 class TreeBatch : public ::testing::Test {};
-using Trees = ::testing::Types<TreeWith<avlpath::no_summary>, TreeWith<avlpath::summary<&Item::size, avlpath::subtree_size>>,
-                               TreeWith<avlpath::summary<&Item::reach, avlpath::interval_max<HighOf>>>,
-                               TreeWith<avlpath::summary<&Item::sum, KeySum>>>;
+using Trees = ::testing::Types<TreeWith<avlpath::no_summary>, TreeWith<fixture::SizeSummary>,
+                               TreeWith<fixture::ReachSummary>, TreeWith<fixture::SumSummary>>;
 TYPED_TEST_SUITE(TreeBatch, Trees);
 
 // The one-key answers a batch must give, key by key.
