@@ -9,8 +9,9 @@
 #
 # rows is a Google Benchmark filter or one of the sets below (default
 # insertion); -s takes a list such as "gcc-O2 clang-O2"; -b builds only.
-# Each setting's JSON stays in build/bench-<setting>/four_ways.json, and the
-# tables go to standard output.
+# Each setting's JSON stays in build/bench-<setting>/four_ways.<pid>.json
+# (one name a run, so that runs side by side keep theirs), and the tables
+# go to standard output.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -61,7 +62,7 @@ echo "- Rows: $filter; $repetitions repetitions of at least $min_time s, interle
 echo
 started=$SECONDS
 for setting in $settings; do
-  out="build/bench-$setting/four_ways.json"
+  out="build/bench-$setting/four_ways.$$.json"
   taskset -c "$core" "build/bench-$setting/bench/avlpath_bench" \
     --benchmark_filter="$filter" --benchmark_min_time="$min_time" \
     --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
