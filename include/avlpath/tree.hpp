@@ -888,7 +888,8 @@ public:
     /// records are passed to dispose; then clone (a const T&
     /// to a T*, a new record in no tree) copies each of src's records in
     /// order, and the copies are linked as a balanced tree: O(n), no
-    /// comparison.  The function objects are copied from src.  When clone
+    /// comparison (with ties_by_address, whose order among equal keys is
+    /// the copies' addresses, each is inserted: O(n log n)).  The function objects are copied from src.  When clone
     /// throws, the copies made so far are passed to dispose and the tree
     /// is left empty.
     template <class Cloner, class Disposer>
@@ -898,6 +899,12 @@ public:
         order_ = src.order_;
         clone_chain<Disposer> copies{dispose};
         for (const T& r : src) copies.add(clone(r));
+        if constexpr (kTiesByAddress) {
+            // Copies of equal keys need not lie in the order of their own
+            // addresses: each finds its place.
+            while (copies.head != nullptr) insert_equal(*static_cast<T*>(copies()));
+            return;
+        }
         root_ = core::build_balanced(Links(), copies.count, copies).root;
         copies.head = nullptr;
         ends_from_links();

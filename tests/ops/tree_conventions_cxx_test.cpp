@@ -216,6 +216,25 @@ TEST(TreeConventions, CloneFromCopiesInOrderAndDisposesOnAThrow) {
     }
 }
 
+// Under ties_by_address the copies' own addresses order equal keys, which
+// need not be the order of their originals'.
+TEST(TreeConventions, CloneFromKeepsTheAddressOrderOfTheCopies) {
+    using ByAddress = avlpath::tree<Item, &Item::hook, KeyOf, avlpath::ties_by_address<>>;
+    std::vector<Item> items(40);
+    for (std::size_t i = 0; i < items.size(); ++i) items[i].key = static_cast<int>(i % 3);
+    ByAddress src;
+    src.insert(items.begin(), items.end());
+    std::vector<Item> copies(items.size());
+    std::size_t made = 0;
+    ByAddress t;  // copies made from the back of their vector: equal keys in falling address order
+    t.clone_from(src, [&](const Item& r) { return &(copies[copies.size() - ++made] = r); }, [](Item*) {});
+    EXPECT_TRUE(t.check());
+    EXPECT_EQ(keys(t), keys(src));
+    for (Item& r : copies) t.unlink(r);  // one descent to each copy's own place
+    EXPECT_TRUE(t.empty() && t.check());
+    src.clear();
+}
+
 // Trees compare as std::lexicographical_compare compares their keys.
 TEST(TreeConventions, ComparisonIsLexicographicByKey) {
     const std::vector<std::vector<int>> cases{{}, {1}, {1, 1}, {1, 2}, {2}, {1, 2, 3}, {0, 5}};
