@@ -16,8 +16,9 @@ mode=${1:-legs}
 # GoogleTest for the tests; the install and package tests build programs
 # against avlpath.pc with pkg-config; the docs test runs Doxygen; the
 # package test dpkg-shlibdeps (dpkg-dev); the chart test matplotlib; avlsh's
-# prompt and its test GNU readline; the parallel tests oneTBB.
-tests=(libgtest-dev pkg-config doxygen dpkg-dev python3-matplotlib libreadline-dev libtbb-dev)
+# prompt and its test GNU readline; the parallel tests oneTBB; the Boost
+# interface program is built against Boost.Intrusive too (libboost-dev).
+tests=(libgtest-dev pkg-config doxygen dpkg-dev python3-matplotlib libreadline-dev libtbb-dev libboost-dev)
 linux32=(g++-multilib)
 win32=(g++-mingw-w64-i686-posix wine wine32:i386)
 win64=(g++-mingw-w64-x86-64-posix wine64)
