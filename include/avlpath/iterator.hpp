@@ -6,12 +6,18 @@
 #ifndef AVLPATH_ITERATOR_HPP
 #define AVLPATH_ITERATOR_HPP
 
+#if defined(_MSVC_LANG) ? _MSVC_LANG < 201703L : !defined(__cplusplus) || __cplusplus < 201703L
+#error "avlpath needs C++17"
+#else
+
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <type_traits>
 
 #include "avlpath/core/position.hpp"
 #include "avlpath/core/walk.hpp"
+#include "avlpath/report.hpp"
 
 namespace avlpath {
 
@@ -51,6 +57,32 @@ inline core::Entry* copy_path(core::Stack& to, const core::Stack& from, const co
     return to.entries + depth;
 }
 
+// A tree's count of its changes, kept in checked mode only (an empty base
+// otherwise), by which a position made before the last change is known.
+template <bool Checked>
+struct change_count {
+    void changed() noexcept {}
+    std::uint64_t changes() const noexcept { return 0; }
+};
+template <>
+struct change_count<true> {
+    std::uint64_t count = 0;
+    void changed() noexcept { ++count; }
+    std::uint64_t changes() const noexcept { return count; }
+};
+// The change count a position was made at, in checked mode.
+template <bool Checked>
+struct seen_changes {
+    void seen(std::uint64_t) noexcept {}
+    bool current(std::uint64_t) const noexcept { return true; }
+};
+template <>
+struct seen_changes<true> {
+    std::uint64_t at = 0;
+    void seen(std::uint64_t n) noexcept { at = n; }
+    bool current(std::uint64_t n) const noexcept { return at == n; }
+};
+
 }  // namespace detail
 
 /// @addtogroup cxx_tree
@@ -74,8 +106,9 @@ inline core::Entry* copy_path(core::Stack& to, const core::Stack& from, const co
 /// std::reverse_iterator's convention, the forward iterator at the record
 /// after it in key order (`t.rbegin().base() == t.end()`).
 template <class Tree, step_side Toward, bool Const>
-class tree_iterator {
+class tree_iterator : detail::seen_changes<checked_mode> {
     using T = typename Tree::value_type;
+    using Seen = detail::seen_changes<checked_mode>;
 
 public:
     /// @name Iterator traits
@@ -90,9 +123,12 @@ public:
     /// Holds no record and belongs to no tree.
     tree_iterator() noexcept = default;
     /// Copies the entries of other's path.
-    tree_iterator(const tree_iterator& other) noexcept : tree_(other.tree_), at_(other.at_) { copy_path(other); }
+    tree_iterator(const tree_iterator& other) noexcept : Seen(other), tree_(other.tree_), at_(other.at_) {
+        copy_path(other);
+    }
     /// Copies the entries of other's path.
     tree_iterator& operator=(const tree_iterator& other) noexcept {
+        Seen::operator=(other);
         tree_ = other.tree_;
         at_ = other.at_;
         copy_path(other);
@@ -100,7 +136,8 @@ public:
     }
     /// A read-only copy of a mutable iterator.
     template <bool C = Const, class = std::enable_if_t<C>>
-    tree_iterator(const tree_iterator<Tree, Toward, false>& other) noexcept : tree_(other.tree_), at_(other.at_) {
+    tree_iterator(const tree_iterator<Tree, Toward, false>& other) noexcept
+        : Seen(other), tree_(other.tree_), at_(other.at_) {
         copy_path(other);
     }
 
@@ -147,10 +184,15 @@ private:
     template <class, step_side, bool>
     friend class tree_iterator;
 
-    explicit tree_iterator(Tree* t) noexcept : tree_(t) { to_end(); }
+    explicit tree_iterator(Tree* t) noexcept : tree_(t) {
+        Seen::seen(t->changes());
+        to_end();
+    }
     // At a record whose path is found when the iterator first steps, so
     // that an insertion or erase returns without a second descent.
-    tree_iterator(Tree* t, T* record) noexcept : tree_(t), at_(record) {}
+    tree_iterator(Tree* t, T* record) noexcept : tree_(t), at_(record) { Seen::seen(t->changes()); }
+    // Made before the tree's last change (checked mode; else always current).
+    bool current() const noexcept { return Seen::current(tree_->changes()); }
     core::Node node() const noexcept { return at_ ? at_ : top_ ? top_->Node : nullptr; }
     void settle() noexcept {
         if (at_ == nullptr) return;
@@ -166,6 +208,12 @@ private:
     void copy_path(const Other& other) noexcept { top_ = detail::copy_path(stack_, other.stack_, other.top_); }
     // One in-order step to side s; from the end, the extreme on the far side.
     tree_iterator& step(core::Side s) noexcept {
+        if (!current()) {
+            report_misuse(misuse::stale_position, "++ or --", node());
+            at_ = nullptr;
+            to_end();
+            return *this;
+        }
         settle();
         const auto t = tree_->with(stack_);
         top_ = top_->Node == nullptr ? core::make_extreme(t, core::opposite(s)) : core::walk_inorder(t, top_, s);
@@ -316,4 +364,5 @@ struct is_tree_position<tree_iterator<Tree, Toward, Const>> : std::true_type {};
 
 }  // namespace avlpath
 
+#endif  // C++17
 #endif

@@ -4,6 +4,10 @@
 #ifndef AVLPATH_KEY_ORDER_HPP
 #define AVLPATH_KEY_ORDER_HPP
 
+#if defined(_MSVC_LANG) ? _MSVC_LANG < 201703L : !defined(__cplusplus) || __cplusplus < 201703L
+#error "avlpath needs C++17"
+#else
+
 #include <cstdint>
 #include <functional>
 #include <type_traits>
@@ -147,4 +151,5 @@ struct key_order {
 }  // namespace detail
 }  // namespace avlpath
 
+#endif  // C++17
 #endif

@@ -6,6 +6,10 @@
 #ifndef AVLPATH_KEY_RANGE_HPP
 #define AVLPATH_KEY_RANGE_HPP
 
+#if defined(_MSVC_LANG) ? _MSVC_LANG < 201703L : !defined(__cplusplus) || __cplusplus < 201703L
+#error "avlpath needs C++17"
+#else
+
 #include <type_traits>
 
 #include "avlpath/core/range.hpp"
@@ -153,4 +157,5 @@ auto core_range(const Range& r) noexcept {
 
 }  // namespace avlpath
 
+#endif  // C++17
 #endif

@@ -22,6 +22,10 @@
 #ifndef AVLPATH_LIST_HPP
 #define AVLPATH_LIST_HPP
 
+#if defined(_MSVC_LANG) ? _MSVC_LANG < 201703L : !defined(__cplusplus) || __cplusplus < 201703L
+#error "avlpath needs C++17"
+#else
+
 #include <cstddef>
 #include <iterator>
 #include <type_traits>
@@ -218,4 +222,5 @@ private:
 
 }  // namespace avlpath
 
+#endif  // C++17
 #endif

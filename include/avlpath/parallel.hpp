@@ -4,6 +4,10 @@
 #ifndef AVLPATH_PARALLEL_HPP
 #define AVLPATH_PARALLEL_HPP
 
+#if defined(_MSVC_LANG) ? _MSVC_LANG < 201703L : !defined(__cplusplus) || __cplusplus < 201703L
+#error "avlpath needs C++17"
+#else
+
 #include <tbb/parallel_invoke.h>
 #include <tbb/task_arena.h>
 
@@ -211,4 +215,5 @@ void erase_and_dispose(Policy&& policy, tree<T, Hook, K, C, S>& t, const Range& 
 
 }  // namespace avlpath
 
+#endif  // C++17
 #endif

@@ -11,6 +11,10 @@
 #ifndef AVLPATH_SUMMARY_HPP
 #define AVLPATH_SUMMARY_HPP
 
+#if defined(_MSVC_LANG) ? _MSVC_LANG < 201703L : !defined(__cplusplus) || __cplusplus < 201703L
+#error "avlpath needs C++17"
+#else
+
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -264,4 +268,5 @@ private:
 
 }  // namespace avlpath
 
+#endif  // C++17
 #endif

@@ -23,6 +23,10 @@
 #ifndef AVLPATH_TREE_HPP
 #define AVLPATH_TREE_HPP
 
+#if defined(_MSVC_LANG) ? _MSVC_LANG < 201703L : !defined(__cplusplus) || __cplusplus < 201703L
+#error "avlpath needs C++17"
+#else
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -50,6 +54,7 @@
 #include "avlpath/iterator.hpp"
 #include "avlpath/key_order.hpp"
 #include "avlpath/key_range.hpp"
+#include "avlpath/report.hpp"
 #include "avlpath/summary.hpp"
 
 /// The C++ interface: avlpath::tree, avlpath::list and what they take.
@@ -62,14 +67,28 @@ namespace avlpath {
 /// A record's link block in the C layout (left, right, balance), so a tree
 /// built through the C functions on the same records (with the handle's
 /// offset at this member) can be adopted, and given back.  Copying a record
-/// does not copy its links: the copy is in no tree.
+/// does not copy its links: the copy is in no tree.  In checked mode a
+/// record in no tree holds unlinked_balance, which no linked record has;
+/// the layout is the same in both modes.
 struct links : AVL_LinkRecord {
-    /// Null links, balance 0: in no tree.
-    links() noexcept : AVL_LinkRecord{nullptr, nullptr, 0} {}
+    /// The balance of a record in no tree: in checked mode a value outside
+    /// -1..+1, set whenever a record leaves a tree; else 0, and a record
+    /// leaving a tree keeps the links it had.
+    static constexpr std::int16_t unlinked_balance = checked_mode ? INT16_MIN : 0;
+    /// Null links, unlinked_balance: in no tree.
+    links() noexcept : AVL_LinkRecord{nullptr, nullptr, unlinked_balance} {}
     /// A copy is in no tree.
     links(const links&) noexcept : links() {}
     /// Keeps this record's own links.
     links& operator=(const links&) noexcept { return *this; }
+#if defined(AVLPATH_CHECKED)
+    /// Checked mode: a record destroyed while linked is reported (with
+    /// this link block's address), as its tree would then hold a
+    /// destroyed record.
+    ~links() {
+        if (Balance != unlinked_balance) report_misuse(misuse::destroyed_linked, "~links", this);
+    }
+#endif
 };
 
 /// A base hook: a record type that derives from base_hook<Tag> is linked
@@ -111,6 +130,21 @@ template <> struct summary_traits<no_summary> {
     template <class Links> using links = Links;
 };
 template <class M> struct is_interval_max : std::false_type {};
+// Whether Compare, called on two keys, gives a bool (false when it cannot
+// be called on them, which another assertion says).
+template <class Compare, class K, class = void>
+struct gives_bool : std::false_type {};
+template <class Compare, class K>
+struct gives_bool<Compare, K, std::enable_if_t<std::is_invocable_v<const Compare&, const K&, const K&>>>
+    : std::is_same<std::invoke_result_t<const Compare&, const K&, const K&>, bool> {};
+
+constexpr bool unlikely(bool c) noexcept {
+#if defined(__GNUC__)
+    return __builtin_expect(c, false);
+#else
+    return c;
+#endif
+}
 template <class H> struct is_interval_max<interval_max<H>> : std::true_type {};
 
 }  // namespace detail
@@ -140,7 +174,7 @@ template <class H> struct is_interval_max<interval_max<H>> : std::true_type {};
 /// see tree_iterator.  There are no parent pointers and no auto-unlink: a
 /// record leaves through its tree (erase, unlink, pop_front ...).
 template <class T, auto Hook, class KeyOf, class Compare = std::less<>, class Summary = no_summary>
-class tree {
+class tree : detail::change_count<checked_mode> {
     static_assert(detail::is_hook_of<T, decltype(Hook)>::value,
                   "avlpath::tree<T, Hook, KeyOf>: Hook must point to a links member of T or of a base class of T, "
                   "as &T::hook or &avlpath::base_hook<>::hook does");
@@ -166,6 +200,10 @@ public:
 
     static_assert(std::is_invocable_r_v<bool, const Compare&, const key_type&, const key_type&>,
                   "Compare must order two keys: bool(const key_type&, const key_type&)");
+    static_assert(!std::is_invocable_v<const Compare&, const key_type&, const key_type&> ||
+                      detail::gives_bool<Compare, key_type>::value,
+                  "Compare must return bool, a less-than: a three-way comparison's int (negative, 0, "
+                  "positive) converts to true for every unequal pair, which is no order");
     static_assert(std::is_nothrow_invocable_v<const KeyOf&, const T&>, "KeyOf must be noexcept");
 
     /// A position in key order (Toward ascending) or reverse (descending).
@@ -193,14 +231,26 @@ public:
     tree(const tree&) = delete;
     tree& operator=(const tree&) = delete;
     /// Takes other's records and order; other is left empty.
-    tree(tree&& other) noexcept : order_(other.order_) { take_records(other); }
+    tree(tree&& other) noexcept : order_(other.order_) {
+        take_records(other);
+        other.changed();
+    }
     /// Takes other's records and order; this tree's own records are left
-    /// linked to each other, in no tree.
+    /// linked to each other, in no tree (in checked mode, marked unlinked).
     tree& operator=(tree&& other) noexcept {
+        if (&other == this) return *this;
+        unlink_all();
         order_ = other.order_;
         take_records(other);
+        changed();
+        other.changed();
         return *this;
     }
+#if defined(AVLPATH_CHECKED)
+    /// Checked mode: every record still in the tree is marked unlinked, in
+    /// O(n), so that it may be inserted again or destroyed.
+    ~tree() { unlink_all(); }
+#endif
 
     /// A tree over the records below root, built through the C functions (or
     /// released by another tree) with the same hook and order.
@@ -217,11 +267,21 @@ public:
     }
     /// Gives the records up, for the C functions or adopt; the tree is empty.
     T* release() noexcept {
+        changed();
         forget_ends();
         return static_cast<T*>(std::exchange(root_, nullptr));
     }
     /// The root record, null when empty.
     T* root() const noexcept { return static_cast<T*>(root_); }
+    /// Checked mode: whether record is linked in a tree through this hook,
+    /// in O(1).  The default mode cannot tell, as a record leaving a tree
+    /// keeps the links it had, and refuses to compile it.
+    template <bool Checked = checked_mode>
+    static bool is_linked(const T& record) noexcept {
+        static_assert(Checked, "is_linked needs AVLPATH_CHECKED: in the default mode a record leaving a tree "
+                               "keeps its links, so no record tells whether it is linked");
+        return hook(record).Balance != links::unlinked_balance;
+    }
 
     /// No records.
     bool empty() const noexcept { return root_ == nullptr; }
@@ -263,38 +323,51 @@ public:
     /// @name Insertion
     /// The record must be in no tree.  One descent, O(log n), and at most
     /// one rotation; the iterator returned finds its path when it first
-    /// steps.
+    /// steps.  Refused, with a report and end() (or false, or null), and
+    /// nothing changed: the tree's root, in checked mode any linked record
+    /// (insert_unique also sees a record of this tree its descent meets),
+    /// and a damaged tree deeper than any whose place cannot be reached.
     /// @{
 
     /// After every record with an equal key, as std::multiset does (with
     /// ties_by_address: among them by its address).
     iterator insert_equal(T& record) noexcept {
+        if (!admits(record, "insert_equal")) return end();
+        const T* in;
         if constexpr (kTiesByAddress) {
-            put_unrecorded<core::OnEqual::After>(record, detail::placed_key<key_type>{key(record), &record});
+            in = put_unrecorded<core::OnEqual::After>(record, detail::placed_key<key_type>{key(record), &record});
         } else {
-            put_unrecorded<core::OnEqual::After>(record, key(record));
+            in = put_unrecorded<core::OnEqual::After>(record, key(record));
         }
-        return iterator(this, &record);
+        return linked(in, record, "insert_equal");
     }
     /// Next to a record with an equal key, wherever that is quickest (with
     /// ties_by_address: as insert_equal).
     iterator insert_beside(T& record) noexcept {
         if constexpr (kTiesByAddress) return insert_equal(record);
+        if (!admits(record, "insert_beside")) return end();
         core::Stack s;
-        put<core::OnEqual::Beside>(s, record);
-        note_linked(record);
-        return iterator(this, &record);
+        const T* const in = put<core::OnEqual::Beside>(s, record);
+        if (in != nullptr) note_linked(record);
+        return linked(in, record, "insert_beside");
     }
     /// Only when no record has an equal key; else the one that has, and false.
     std::pair<iterator, bool> insert_unique(T& record) noexcept {
-        T* found = put_unrecorded<core::OnEqual::Found>(record, key(record));
-        return {iterator(this, found), found == &record};
+        if (!admits(record, "insert_unique")) return {end(), false};
+        bool made = false;
+        T* found = put_unrecorded<core::OnEqual::Found>(record, key(record), &made);
+        if (found == nullptr) return {linked(found, record, "insert_unique"), false};
+        if (found == &record && !made) report_misuse(misuse::linked_record, "insert_unique", &record);
+        if (!made) return {iterator(this, found), false};
+        changed();
+        return {iterator(this, found), true};
     }
     /// In place of the record with an equal key, which is returned (else
-    /// null).  With ties_by_address, which a record in another's place
-    /// would break, the equal record leaves and record goes in as by
-    /// insert_equal.
+    /// null; null and a report when refused).  With ties_by_address, which
+    /// a record in another's place would break, the equal record leaves and
+    /// record goes in as by insert_equal.
     T* insert_or_replace(T& record) noexcept {
+        if (!admits(record, "insert_or_replace")) return nullptr;
         if constexpr (kTiesByAddress) {
             T* const displaced = insert_or_take(record);
             if (displaced != nullptr) insert_equal(record);
@@ -302,31 +375,54 @@ public:
         }
         core::Stack s;
         T* displaced = nullptr;
-        put<core::OnEqual::Replace>(s, record, [&](core::Node found) noexcept {
+        const T* const in = put<core::OnEqual::Replace>(s, record, [&](core::Node found) noexcept {
             displaced = static_cast<T*>(found);
+            if (displaced == &record) return found;  // linked here already: nothing changes
             static_cast<AVL_LinkRecord&>(hook(record)) = static_cast<const AVL_LinkRecord&>(hook(*displaced));
             return static_cast<core::Node>(&record);
         });
+        if (displaced == &record) {
+            report_misuse(misuse::linked_record, "insert_or_replace", &record);
+            return nullptr;
+        }
+        if (in == nullptr) {
+            linked(nullptr, record, "insert_or_replace");
+            return nullptr;
+        }
         spines_ = 0;
+        changed();
         if (displaced == nullptr) {
             note_linked(record);
         } else {
             for (core::Node& end : end_)
                 if (end == displaced) end = &record;
+            mark_unlinked(*displaced);
         }
         return displaced;
     }
     /// The record with an equal key leaves the tree and is returned; without
-    /// one, record goes in and null is returned.
+    /// one, record goes in and null is returned (null and a report when
+    /// refused).
     T* insert_or_take(T& record) noexcept {
+        if (!admits(record, "insert_or_take")) return nullptr;
         core::Stack s;
-        T* const taken = put<core::OnEqual::Take>(s, record);
-        if (taken == nullptr)
+        bool made = false;
+        T* const taken = put<core::OnEqual::Take>(s, record, &made);
+        // A record whose balance is out of range is left in the tree.
+        if (taken != nullptr && hook(*taken).Balance >= -1 && hook(*taken).Balance <= 1) {
+            if (taken == end_[0] || taken == end_[1]) ends_from_links();
+            spines_ = 0;
+            changed();
+            mark_unlinked(*taken);
+            return taken;
+        }
+        if (made) {
             note_linked(record);
-        else if (taken == end_[0] || taken == end_[1])
-            ends_from_links();
-        spines_ = 0;
-        return taken;
+            changed();
+        } else {
+            linked(nullptr, record, "insert_or_take");
+        }
+        return nullptr;
     }
     /// @}
 
@@ -349,9 +445,18 @@ public:
         appender(const appender&) = delete;
         appender& operator=(const appender&) = delete;
         /// Links record after the last record (back_appender) or before the
-        /// first (front_appender).
+        /// first (front_appender).  Refused with a report: a linked record
+        /// (as insert_equal), a tree whose root is not the spine's (moved
+        /// or changed since), in checked mode a tree changed since in any
+        /// way, and a growth past the stack's end (a damaged tree).
         void push(T& record) noexcept {
-            core::link_at_end(tree_->with(stack_), spine_, toward_, fresh(record)());
+            if (!tree_->admits(record, "appender::push")) return;
+            if (detail::unlikely(stack_.base()->Node != tree_->root_ || !seen_.current(tree_->changes()))) {
+                report_misuse(misuse::stale_position, "appender::push", &record);
+                return;
+            }
+            if (!tree_->linked_at_end(stack_, spine_, toward_, record, "appender::push")) return;
+            seen_.seen(tree_->changes());
             tree_->end_[core::ix(toward_)] = &record;
             if (tree_->end_[core::ix(core::opposite(toward_))] == nullptr)
                 tree_->end_[core::ix(core::opposite(toward_))] = &record;
@@ -361,7 +466,10 @@ public:
     private:
         friend class tree;
         appender(tree& t, core::Side toward) noexcept
-            : tree_(&t), toward_(toward), spine_(core::open_end(t.with(stack_), toward)) {}
+            : tree_(&t), toward_(toward), spine_(core::open_end(t.with(stack_), toward)) {
+            seen_.seen(t.changes());
+        }
+        detail::seen_changes<checked_mode> seen_;
         tree* tree_;
         core::Side toward_;
         core::Stack stack_;
@@ -372,12 +480,14 @@ public:
     /// An appender whose push is push_front.
     appender front_appender() noexcept { return appender(*this, core::Side::Left); }
     /// Immediately before pos's record (at end(): after the last one), from
-    /// pos's own path.
+    /// pos's own path.  A position of another tree is refused: end() and a
+    /// report.
     iterator insert_before(const_iterator pos, T& record) noexcept {
+        if (!owns(pos, "insert_before") || !admits(record, "insert_before")) return end();
         pos.settle();
         const Core t = with(pos.stack_);
-        core::link_at(t, core::make_place_beside(t, pos.top_, core::Side::Left), fresh(record)());
-        note_linked(record);
+        if (!link_place(t, core::make_place_beside(t, pos.top_, core::Side::Left), record, "insert_before"))
+            return end();
         return iterator(this, &record);
     }
     /// @}
@@ -385,18 +495,29 @@ public:
     /// @name Hinted insertion
     /// As std::multiset::insert(hint, r): just before hint when the record's
     /// key belongs there (two comparisons, and the rebalancing from hint's
-    /// path), else as without a hint.
+    /// path), else as without a hint.  A hint of another tree is refused:
+    /// end() (and false) and a report.
     /// @{
 
     /// As insert_equal(record), just before hint when the key belongs there.
     iterator insert_equal(const_iterator hint, T& record) noexcept {
-        if (!insert_at_hint(hint, record, false)) insert_equal(record);
-        return iterator(this, &record);
+        if (!owns(hint, "insert_equal") || !admits(record, "insert_equal")) return end();
+        switch (insert_at_hint(hint, record, false)) {
+            case hinted::linked: return iterator(this, &record);
+            case hinted::refused: return end();
+            case hinted::elsewhere: break;
+        }
+        return insert_equal(record);
     }
     /// There only when the key lies strictly between hint's and the record
     /// before it; else as insert_unique(record).
     std::pair<iterator, bool> insert_unique(const_iterator hint, T& record) noexcept {
-        if (insert_at_hint(hint, record, true)) return {iterator(this, &record), true};
+        if (!owns(hint, "insert_unique") || !admits(record, "insert_unique")) return {end(), false};
+        switch (insert_at_hint(hint, record, true)) {
+            case hinted::linked: return {iterator(this, &record), true};
+            case hinted::refused: return {end(), false};
+            case hinted::elsewhere: break;
+        }
         return insert_unique(record);
     }
     /// @}
@@ -439,6 +560,9 @@ public:
     /// overwritten.
     template <class It>
     void assign_sorted(It first, It last) noexcept {
+        if (!all_unlinked(first, last, "assign_sorted")) return;
+        unlink_all();
+        changed();
         root_ = build(first, last).root;
         ends_from_links();
     }
@@ -453,6 +577,8 @@ public:
     /// assign_sorted builds them, then one join.
     template <class It>
     void append_sorted(It first, It last) noexcept {
+        if (!all_unlinked(first, last, "append_sorted")) return;
+        changed();
         const core::Part built = build(first, last);
         core::Stack s;
         root_ = core::join_parts(Links(), s.base(), s.last(), core::measured(Links(), root_), built).root;
@@ -499,7 +625,14 @@ public:
     /// path is found when it first steps: along the edge for an end record,
     /// else by a descent on its key and, without ties_by_address, steps
     /// along the records of an equal key to it.
-    iterator iterator_to(T& record) noexcept { return iterator(this, &record); }
+    /// In checked mode a record in no tree is refused: end() and a report.
+    iterator iterator_to(T& record) noexcept {
+        if (checked_mode && detail::unlikely(hook(record).Balance == links::unlinked_balance)) {
+            report_misuse(misuse::unlinked_record, "iterator_to", &record);
+            return end();
+        }
+        return iterator(this, &record);
+    }
     /// As iterator_to, read-only.
     const_iterator iterator_to(const T& record) const noexcept {
         return const_cast<tree*>(this)->iterator_to(const_cast<T&>(record));
@@ -546,7 +679,11 @@ public:
     /// @{
 
     /// Takes the record at it out; returns the iterator to the record after
-    /// it, read off its path before the record leaves.
+    /// it, read off its path before the record leaves.  Refused, with a
+    /// report and end(), nothing changed: an iterator of another tree,
+    /// end() (or an iterator_to a record the tree does not hold), a record
+    /// a damaged tree cannot unlink, in checked mode an iterator made
+    /// before another change.
     iterator erase(iterator it) noexcept { return erase_stepping(it); }
     /// As erase(iterator).
     iterator erase(const_iterator it) noexcept { return erase_stepping(it); }
@@ -557,17 +694,29 @@ public:
     /// As erase(reverse_iterator).
     reverse_iterator erase(const_reverse_iterator it) noexcept { return erase_stepping(it); }
     /// Takes the records of [first, last) out, each as erase(iterator),
-    /// O(log n) each; returns the iterator at last's record.
+    /// O(log n) each; returns the iterator at last's record.  Positions of
+    /// another tree are refused, and a refused erase ends the run: end()
+    /// and a report.
     iterator erase(const_iterator first, const_iterator last) noexcept {
-        while (first != last) first = erase(first);
-        return at_or_end(last.node());
+        return erase_run(first, last, [](T*) noexcept {});
     }
     /// Takes record, which is in this tree, out, and finds no record after
     /// it: its path by edge for an end, else by one descent (O(log n) with
-    /// ties_by_address; else plus the steps along its key's run to it).
+    /// ties_by_address; else plus the steps along its key's run to it).  A
+    /// record the tree does not hold (in checked mode, one in no tree) is
+    /// reported, and nothing changes.
     void unlink(T& record) noexcept {
+        if (checked_mode && detail::unlikely(hook(record).Balance == links::unlinked_balance)) {
+            report_misuse(misuse::unlinked_record, "unlink", &record);
+            return;
+        }
         core::Stack s;
-        take_at(with(s), path_to(s, &record));
+        core::Entry* const e = path_to(s, &record);
+        if (detail::unlikely(e->Node != &record)) {
+            report_misuse(misuse::end_position, "unlink", &record);
+            return;
+        }
+        if (!take_at(with(s), e)) report_misuse(misuse::damaged_tree, "unlink", &record);
     }
     /// Takes every record with key k out; returns how many there were.
     template <class K, std::enable_if_t<!detail::is_tree_position<K>::value, int> = 0>
@@ -594,36 +743,35 @@ public:
         // The record found is the equal one nearest the root, so any other
         // lies in its subtree, and next to it in order: when neither
         // neighbour there is one, this is the only one.
-        const bool more = equal_key(core::inner_neighbour(t.links, e->Node, core::Side::Left), k) ||
-                          equal_key(core::inner_neighbour(t.links, e->Node, core::Side::Right), k);
-        if constexpr (Kept::sized) {
-            leaving(t, e);
-            core::take_found(t, e);
-        } else {
-            take_at(t, e);
+        T* const record = static_cast<T*>(e->Node);
+        const bool more = equal_key(core::inner_neighbour(t.links, record, core::Side::Left), k) ||
+                          equal_key(core::inner_neighbour(t.links, record, core::Side::Right), k);
+        bool taken;
+        if constexpr (Kept::sized)
+            taken = take_found(t, e) != nullptr;
+        else
+            taken = take_at(t, e);
+        if (detail::unlikely(!taken)) {
+            report_misuse(misuse::damaged_tree, "erase", record);
+            return 0;
         }
         return more ? 1 + cut(equal<K>{k}).size() : 1;
     }
     /// Takes the record at it out, then passes it to dispose; returns the
     /// iterator to the record after it.  unlink(*it), then dispose, finds
-    /// no next record.
+    /// no next record.  Refused as erase(it) is, and then nothing is
+    /// disposed of.
     template <class Disposer>
     iterator erase_and_dispose(iterator it, Disposer dispose) noexcept {
-        T& r = *it;
-        iterator next = erase(it);
-        dispose(&r);
-        return next;
+        const taken_record r = take(it, "erase_and_dispose");
+        if (r.record != nullptr) dispose(r.record);
+        return r.next ? iterator(this, static_cast<T*>(r.next)) : end();
     }
     /// Takes the records of [first, last) out, passing each to dispose once
     /// it is out; returns the iterator at last's record.
     template <class Disposer>
     iterator erase_and_dispose(const_iterator first, const_iterator last, Disposer dispose) noexcept {
-        while (first != last) {
-            T& r = const_cast<T&>(*first);
-            first = erase(first);
-            dispose(&r);
-        }
-        return at_or_end(last.node());
+        return erase_run(first, last, dispose);
     }
     /// Takes every record with key k out and passes each to dispose, as
     /// erase_and_dispose(avlpath::equal(k), dispose); returns how many
@@ -646,7 +794,11 @@ public:
         using R = detail::range_traits<Range>;
         core::Stack s;
         const Core t = with(s);
-        auto kill = [&](core::Node n) noexcept { dispose(static_cast<T*>(n)); };
+        changed();
+        auto kill = [&](core::Node n) noexcept {
+            mark_unlinked(*static_cast<T*>(n));
+            dispose(static_cast<T*>(n));
+        };
         if constexpr (R::one_sided) {
             core::del_at_key(t, detail::low_of(range), R::ties, R::take, kill);
         } else if constexpr (R::inside) {
@@ -662,10 +814,13 @@ public:
     void clear_and_dispose(Disposer dispose) noexcept {
         clear_and_dispose(dispose, core::Sequential());
     }
-    /// Forgets every record (their links are left as they are).
+    /// Forgets every record (their links are left as they are; in checked
+    /// mode each is marked unlinked, in O(n)).
     void clear() noexcept {
+        unlink_all();
         root_ = nullptr;
         forget_ends();
+        changed();
     }
     /// @}
 
@@ -700,6 +855,7 @@ public:
         core::Stack s;
         const Core t = with(s);
         tree out(order_.key_of, order_.less);
+        changed();
         if constexpr (R::one_sided) {
             out.root_ = core::cut_at_key(t, detail::low_of(range), R::ties, R::take);
         } else {
@@ -710,7 +866,8 @@ public:
         return out;
     }
     /// Joins other's records, which must all follow this tree's, in time
-    /// proportional to the heights.
+    /// proportional to the heights.  A root whose balance is out of range
+    /// (a damaged tree) is reported, and nothing is joined.
     void join_after(tree&& other) noexcept { concat(other, core::Side::Right); }
     /// Joins other's records, which must all precede this tree's.
     void join_before(tree&& other) noexcept { concat(other, core::Side::Left); }
@@ -756,6 +913,7 @@ public:
     template <bool C>
     size_type rank(basic_iterator<ascending, C> it) const noexcept {
         static_assert(Kept::sized, "rank needs a tree with avlpath::subtree_size");
+        if (!owns(it, "rank")) return size();
         // An iterator that has not stepped yet (from find, iterator_to, an
         // insertion) knows its record but no path: one descent by its key
         // counts the records passed on the left and stops at the record, as
@@ -773,6 +931,7 @@ public:
     /// their own; this one keeps the first i.  O(log n).
     tree cut_at(size_type i) noexcept {
         static_assert(Kept::sized, "cut_at needs a tree with avlpath::subtree_size");
+        changed();
         core::Stack s;
         const core::Cut c = core::cut_at_index<Summary>(with(s), i);
         tree out(order_.key_of, order_.less);
@@ -788,8 +947,17 @@ public:
         static_assert(Kept::sized, "erase_nth needs a tree with avlpath::subtree_size");
         core::Stack s;
         const Core t = with(s);
+        if (i >= size()) return nullptr;
         const auto leaves = [&](const core::Entry* e) noexcept { leaving(t, e); };
-        return static_cast<T*>(core::take_at_index<Summary>(t, i, leaves));
+        T* const taken = static_cast<T*>(core::take_at_index<Summary>(t, i, leaves));
+        if (detail::unlikely(taken == nullptr)) {  // a damaged shape: counts restored
+            ends_from_links();
+            report_misuse(misuse::damaged_tree, "erase_nth", nullptr);
+            return nullptr;
+        }
+        changed();
+        mark_unlinked(*taken);
+        return taken;
     }
 
     /// With interval_max: the first record (by low end) whose interval
@@ -952,6 +1120,114 @@ private:
     friend class tree_overlap_iterator;
 
     static links& hook(T& r) noexcept { return r.*Hook; }
+    static const links& hook(const T& r) noexcept { return r.*Hook; }
+
+    // ---- misuse ----
+    // Whether record may be linked: refused (and reported) when it is this
+    // tree's root, the one linked record the default mode can see in O(1),
+    // or, in checked mode, when it is linked anywhere.
+    bool admits(const T& record, const char* op) const noexcept {
+        const bool linked_already =
+            &record == root_ || (checked_mode && hook(record).Balance != links::unlinked_balance);
+        if (detail::unlikely(linked_already)) report_misuse(misuse::linked_record, op, &record);
+        return !linked_already;
+    }
+    template <class It>
+    bool all_unlinked(It first, It last, const char* op) const noexcept {
+        if constexpr (checked_mode) {
+            for (; first != last; ++first)
+                if (!admits(*static_cast<const T*>(detail::record_address<T>(*first)), op)) return false;
+        }
+        return true;
+    }
+    // Whether it is a position of this tree, made (in checked mode) since
+    // its last change; else reported.
+    template <core::Side S, bool C>
+    bool owns(const basic_iterator<S, C>& it, const char* op) const noexcept {
+        if (detail::unlikely(it.tree_ != this)) {
+            report_misuse(misuse::foreign_position, op, it.node());
+            return false;
+        }
+        if (detail::unlikely(!it.current())) {
+            report_misuse(misuse::stale_position, op, it.node());
+            return false;
+        }
+        return true;
+    }
+    // In checked mode a record leaving the tree is marked unlinked.
+    static void mark_unlinked(T& record) noexcept {
+        if constexpr (checked_mode)
+            static_cast<AVL_LinkRecord&>(hook(record)) = AVL_LinkRecord{nullptr, nullptr, links::unlinked_balance};
+    }
+    void unlink_all() noexcept {
+        if constexpr (checked_mode) {
+            core::Stack s;
+            core::del_subtree(with(s), s.base(), root_,
+                              [](core::Node n) noexcept { mark_unlinked(*static_cast<T*>(n)); });
+        }
+    }
+    // A damaged tree refused to link record: it stays in no tree.
+    void refused_on_damage(T& record, const char* op) noexcept {
+        mark_unlinked(record);
+        report_misuse(misuse::damaged_tree, op, &record);
+    }
+    // What an insertion that gave result (null: refused) returns.
+    iterator linked(const T* result, T& record, const char* op) noexcept {
+        if (detail::unlikely(result == nullptr)) {
+            refused_on_damage(record, op);
+            return end();
+        }
+        changed();
+        return iterator(this, &record);
+    }
+    // Links record at place e, which a damaged tree may leave at the
+    // stack's end with no entry for it: refused then.
+    bool link_place(const Core& t, core::Entry* e, T& record, const char* op) noexcept {
+        if (detail::unlikely(e->Node != nullptr && e == t.last)) {
+            refused_on_damage(record, op);
+            return false;
+        }
+        core::link_at(t, e, fresh(record)());
+        note_linked(record);
+        changed();
+        return true;
+    }
+    // Links record at the end of spine toward that end; a growth past the
+    // stack's end (a damaged tree) links nothing, which the end record's
+    // child then shows.
+    bool linked_at_end(core::Stack& s, core::EndSpine& spine, core::Side toward, T& record, const char* op) noexcept {
+        const core::Node at_last = spine.top == s.last() ? spine.top->Node : nullptr;
+        core::link_at_end(with(s), spine, toward, fresh(record)());
+        if (detail::unlikely(at_last != nullptr) && Links().child(at_last, toward) != &record) {
+            refused_on_damage(record, op);
+            return false;
+        }
+        changed();
+        return true;
+    }
+    // The record erase takes out at it (null: refused, and reported) and
+    // the one after it.
+    struct taken_record {
+        T* record;
+        core::Node next;
+    };
+    template <core::Side Toward, bool C>
+    taken_record take(basic_iterator<Toward, C>& it, const char* op) noexcept {
+        if (!owns(it, op)) return {nullptr, nullptr};
+        it.settle();
+        T* const record = static_cast<T*>(it.top_->Node);
+        if (detail::unlikely(record == nullptr)) {
+            report_misuse(misuse::end_position, op, nullptr);
+            return {nullptr, nullptr};
+        }
+        const Core t = with(it.stack_);
+        const core::Node next = core::neighbour_at(t, it.top_, Toward);
+        if (detail::unlikely(!take_at(t, it.top_))) {
+            report_misuse(misuse::damaged_tree, op, record);
+            return {nullptr, nullptr};
+        }
+        return {record, next};
+    }
 
     // ---- the container conventions ----
     // The record an iterator over records (or over pointers to them) is at.
@@ -963,11 +1239,22 @@ private:
     // mutable, at the next record in its order, read off its path.
     template <step_side Toward, bool C>
     basic_iterator<Toward, false> erase_stepping(basic_iterator<Toward, C>& it) noexcept {
-        it.settle();
-        const Core t = with(it.stack_);
-        T* const next = static_cast<T*>(core::neighbour_at(t, it.top_, Toward));
-        take_at(t, it.top_);
+        T* const next = static_cast<T*>(take(it, "erase").next);
         return next ? basic_iterator<Toward, false>(this, next) : basic_iterator<Toward, false>(this);
+    }
+    // Takes [first, last) out, passing each record to dispose once it is
+    // out; a refusal ends the run.
+    template <class Disposer>
+    iterator erase_run(const_iterator first, const_iterator last, Disposer dispose) noexcept {
+        if (!owns(first, "erase") || !owns(last, "erase")) return end();
+        const core::Node stop = last.node();
+        while (first.node() != stop) {
+            const taken_record r = take(first, "erase");
+            if (r.record == nullptr) return end();
+            dispose(r.record);
+            first = at_or_end(static_cast<T*>(r.next));
+        }
+        return at_or_end(static_cast<T*>(stop));
     }
     // -1, 0 or +1 as a's keys come before, with, or after b's.
     static int lexicographic(const tree& a, const tree& b) noexcept {
@@ -1030,34 +1317,39 @@ private:
     decltype(auto) key(const T& r) const noexcept { return order_.key_of(r); }
 
     // The core's view of this tree, with s as its path stack.
+    // Damage the core finds goes to the report channel.
     Core with(core::Stack& s) const noexcept {
-        return {Links(), order_, const_cast<core::Node*>(&root_), s.base(), s.last(), nullptr};
+        return {Links(), order_, const_cast<core::Node*>(&root_), s.base(), s.last(), &detail::report_damage};
     }
     // For descents that record no path.
-    Core with_root() const noexcept { return {Links(), order_, const_cast<core::Node*>(&root_), nullptr, nullptr, nullptr}; }
+    Core with_root() const noexcept {
+        return {Links(), order_, const_cast<core::Node*>(&root_), nullptr, nullptr, &detail::report_damage};
+    }
 
-    // What an insertion's make gives: the record, its link block cleared.
-    static auto fresh(T& record) noexcept {
-        return [&record]() noexcept {
+    // What an insertion's make gives: the record, its link block cleared;
+    // made (when given) notes that the record went in.
+    static auto fresh(T& record, bool* made = nullptr) noexcept {
+        return [&record, made]() noexcept {
+            if (made != nullptr) *made = true;
             static_cast<AVL_LinkRecord&>(hook(record)) = AVL_LinkRecord{nullptr, nullptr, 0};
             return static_cast<core::Node>(&record);
         };
     }
     template <core::OnEqual policy, class Settle>
-    T* put(core::Stack& s, T& record, Settle settle) noexcept {
+    T* put(core::Stack& s, T& record, Settle settle, bool* made = nullptr) noexcept {
         const auto& k = key(record);
-        return static_cast<T*>(core::insert<policy>(with(s), &k, fresh(record), settle));
+        return static_cast<T*>(core::insert<policy>(with(s), &k, fresh(record, made), settle));
     }
     template <core::OnEqual policy>
-    T* put(core::Stack& s, T& record) noexcept {
-        return put<policy>(s, record, [](core::Node found) noexcept { return found; });
+    T* put(core::Stack& s, T& record, bool* made = nullptr) noexcept {
+        return put<policy>(s, record, [](core::Node found) noexcept { return found; }, made);
     }
     // An insertion whose path nobody reads afterwards records none; the
     // words it leaves keep the ends.
     template <core::OnEqual policy, class K>
-    T* put_unrecorded(T& record, const K& k) noexcept {
+    T* put_unrecorded(T& record, const K& k, bool* made = nullptr) noexcept {
         return static_cast<T*>(core::insert_unrecorded<policy>(
-            with_root(), &k, fresh(record),
+            with_root(), &k, fresh(record, made),
             [this](core::Node linked, std::uint64_t sides, std::uint64_t lean_sides) noexcept {
                 const core::LinkedAt at{sides, lean_sides};
                 if (spines_ != 0 || at.at_end(core::Side::Left) || at.at_end(core::Side::Right))
@@ -1132,10 +1424,33 @@ private:
         for (const core::Side s : {core::Side::Left, core::Side::Right})
             if (e->Node == end_[core::ix(s)]) end_[core::ix(s)] = core::neighbour_at(t, e, core::opposite(s));
     }
-    void take_at(const Core& t, core::Entry* e) noexcept {
-        if (e->Node == nullptr) return;
+    // Takes the record at e out, keeping the ends; false (nothing changed)
+    // at an empty place or where a damaged tree leaves the record in place.
+    bool take_at(const Core& t, core::Entry* e) noexcept {
+        const core::Node record = e->Node;
+        if (record == nullptr) return false;
         leaving(t, e);
         core::take_at(t, e);
+        if (detail::unlikely(e->Node == record)) {
+            ends_from_links();
+            return false;
+        }
+        changed();
+        mark_unlinked(*static_cast<T*>(record));
+        return true;
+    }
+    // As take_at, after a descent that took the record from each count it
+    // passed; null when a damaged tree leaves it (and its counts) in place.
+    T* take_found(const Core& t, core::Entry* e) noexcept {
+        leaving(t, e);
+        T* const taken = static_cast<T*>(core::take_found(t, e));
+        if (detail::unlikely(taken == nullptr)) {
+            ends_from_links();
+            return nullptr;
+        }
+        changed();
+        mark_unlinked(*taken);
+        return taken;
     }
     // A spine kept across pops and pushes at one end, on a stack of its own.
     struct kept_spine {
@@ -1169,6 +1484,8 @@ private:
         const core::Node old_root = root_;
         const core::Node taken = core::unlink_at_end(t, spine, s);
         if (taken == nullptr) return nullptr;
+        changed();
+        mark_unlinked(*static_cast<T*>(taken));
         if (spine.top == nullptr) {  // given up on a damaged depth
             ends_from_links();
             return static_cast<T*>(taken);
@@ -1179,10 +1496,12 @@ private:
         return static_cast<T*>(taken);
     }
     void push(T& record, core::Side s) noexcept {
-        const Core t = with(kept_[core::ix(s)].stack);
-        core::EndSpine& spine = spine_toward(s, t);
+        const char* const op = s == core::Side::Right ? "push_back" : "push_front";
+        if (!admits(record, op)) return;
+        kept_spine& kept = kept_[core::ix(s)];
+        core::EndSpine& spine = spine_toward(s, with(kept.stack));
         const core::Node old_root = root_;
-        core::link_at_end(t, spine, s, fresh(record)());
+        if (!linked_at_end(kept.stack, spine, s, record, op)) return;
         end_[core::ix(s)] = &record;
         if (old_root == nullptr) end_[core::ix(core::opposite(s))] = &record;
         after_end_change(s, old_root);
@@ -1218,9 +1537,12 @@ private:
             return detail::placed_key<key_type>{key(*static_cast<const T*>(n)), n};
         };
     }
+    // Whether a hinted insertion linked the record at the hint, found it
+    // belongs elsewhere, or was refused by a damaged tree.
+    enum class hinted { linked, elsewhere, refused };
     // Links record just before hint if its key fits between hint's record
     // and the one before it (strictly, for unique keys).
-    bool insert_at_hint(const_iterator& hint, T& record, bool strict) noexcept {
+    hinted insert_at_hint(const_iterator& hint, T& record, bool strict) noexcept {
         hint.settle();
         const Core t = with(hint.stack_);
         const auto& k = key(record);
@@ -1228,13 +1550,12 @@ private:
             return strict ? order_.less(a, b) : !order_.less(b, a);
         };
         const core::Node next = hint.top_->Node;
-        if (next != nullptr && !in_order(k, key(*static_cast<const T*>(next)))) return false;
+        if (next != nullptr && !in_order(k, key(*static_cast<const T*>(next)))) return hinted::elsewhere;
         core::Entry* const place = core::make_place_beside(t, hint.top_, core::Side::Left);
         const core::Node prev = core::neighbour_of_place(t, place, core::Side::Left);
-        if (prev != nullptr && !in_order(key(*static_cast<const T*>(prev)), k)) return false;
-        core::link_at(t, place, fresh(record)());
-        note_linked(record);
-        return true;
+        if (prev != nullptr && !in_order(key(*static_cast<const T*>(prev)), k)) return hinted::elsewhere;
+        return link_place(t, place, record, strict ? "insert_unique" : "insert_equal") ? hinted::linked
+                                                                                        : hinted::refused;
     }
     // Hands out the records of [at, at + left) in order for a build.
     template <class It>
@@ -1266,6 +1587,7 @@ private:
     template <class Fork = core::Sequential>
     tree filter(const tree& other, bool keep_found, const Fork& fork = {}) noexcept {
         tree gone(order_.key_of, order_.less);
+        changed();
         if (&other == this) {
             if (!keep_found) gone.take_records(*this);
             return gone;
@@ -1279,6 +1601,8 @@ private:
     template <class Fork>
     void merge(tree&& other, const Fork& fork) noexcept {
         if (&other == this) return;
+        changed();
+        other.changed();
         core::Stack s;
         const core::Node theirs = std::exchange(other.root_, nullptr);
         other.forget_ends();
@@ -1292,6 +1616,8 @@ private:
     tree merge_unique(tree&& other, const Fork& fork) noexcept {
         tree rest(order_.key_of, order_.less);
         if (&other == this) return rest;
+        changed();
+        other.changed();
         core::Stack s;
         const core::Node theirs = std::exchange(other.root_, nullptr);
         other.forget_ends();
@@ -1303,9 +1629,16 @@ private:
     template <class Disposer, class Fork>
     void clear_and_dispose(Disposer dispose, const Fork& fork) noexcept {
         core::Stack s;
-        core::del_tree(with(s), root_, [&](core::Node n) noexcept { dispose(static_cast<T*>(n)); }, fork);
+        core::del_tree(
+            with(s), root_,
+            [&](core::Node n) noexcept {
+                mark_unlinked(*static_cast<T*>(n));
+                dispose(static_cast<T*>(n));
+            },
+            fork);
         root_ = nullptr;
         forget_ends();
+        changed();
     }
     // The iterator at the end record that It starts from, toward Left for
     // a reverse one.
@@ -1314,7 +1647,17 @@ private:
         const core::Node at = end_[core::ix(from)];
         return at ? It(this, static_cast<T*>(at)) : It(this);
     }
+    // A root whose balance is out of range gives no height to join by: the
+    // join is refused and both trees are left as they are.
     void concat(tree& other, core::Side toward) noexcept {
+        for (const core::Node r : {root_, other.root_}) {
+            if (r != nullptr && detail::unlikely(Links().balance(r) < -1 || Links().balance(r) > 1)) {
+                report_misuse(misuse::damaged_tree, toward == core::Side::Right ? "join_after" : "join_before", r);
+                return;
+            }
+        }
+        changed();
+        other.changed();
         core::Stack s;
         const core::Node far = other.end_[core::ix(toward)];
         core::concat(with(s), std::exchange(other.root_, nullptr), toward);
@@ -1420,4 +1763,5 @@ private:
 
 }  // namespace avlpath
 
+#endif  // C++17
 #endif

@@ -185,7 +185,10 @@ using fixture::with_range;
 // are made to address nothing.
 void poison(Item* r) {
     void* const nowhere = reinterpret_cast<void*>(static_cast<std::uintptr_t>(0xC3C3C3C0u));
-    static_cast<AVL_LinkRecord&>(r->hook) = AVL_LinkRecord{nowhere, nowhere, 99};
+    // A balance no linked record has; in checked mode the unlinked mark, so
+    // that the record may be inserted again.
+    const std::int16_t bad = avlpath::checked_mode ? avlpath::links::unlinked_balance : 99;
+    static_cast<AVL_LinkRecord&>(r->hook) = AVL_LinkRecord{nowhere, nowhere, bad};
 }
 
 // The same records, each as often, in any order.
@@ -198,6 +201,11 @@ bool same_records(Seq a, Seq b) {
 // The C functions take a record whose links are null and balance 0; a
 // copy of links holds no links, but assigning one leaves them as they are.
 void unlink(Item* r) { static_cast<AVL_LinkRecord&>(r->hook) = AVL_LinkRecord{nullptr, nullptr, 0}; }
+// A record the C functions take out keeps its links; checked mode (where
+// this file also runs) wants it marked as in no tree before a C++ insertion.
+void mark_unlinked(Item* r) {
+    static_cast<AVL_LinkRecord&>(r->hook) = AVL_LinkRecord{nullptr, nullptr, avlpath::links::unlinked_balance};
+}
 
 struct Config {
     std::uint32_t seed;
@@ -644,7 +652,10 @@ private:
                 Item* const taken = static_cast<Item*>(min ? AVL_GetMin(c_) : AVL_GetMax(c_));
                 if (model_.empty() ? taken != nullptr : taken != (min ? model_.front() : model_.back()))
                     return done + ": another record";
-                if (taken != nullptr) remove(min ? 0 : model_.size() - 1);
+                if (taken != nullptr) {
+                    remove(min ? 0 : model_.size() - 1);
+                    mark_unlinked(taken);
+                }
             }
         }
         tree_ = Tree::adopt(static_cast<Item*>(AVL_GetTree(c_)));
@@ -727,9 +738,9 @@ private:
         return check("clear");
     }
 
+    std::vector<Item> items_;  // before the tree, which must not outlive its records
     Tree tree_;
     Seq model_;
-    std::vector<Item> items_;
     std::vector<bool> linked_;  // by record: in the tree
     int keys_;
     // The handle keeps a pointer to its table; the records are lent to it.

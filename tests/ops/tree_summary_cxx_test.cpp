@@ -634,8 +634,18 @@ TEST(TreeSummaryCost, OverlapQueriesReadAFewRecordsPerLevelAndPerRecordFound) {
     EXPECT_LE(worst, 500) << "reads per level and record found, in hundredths";
 }
 
+// While it lives, reports are counted (avlpath::reports()) and go nowhere
+// else: the damage tests make them on purpose, also in checked mode.
+struct QuietReports {
+    std::size_t before = avlpath::reports();
+    avlpath::report_handler old = avlpath::set_report_handler([](const avlpath::report&) {});
+    ~QuietReports() { avlpath::set_report_handler(old); }
+    std::size_t made() const { return avlpath::reports() - before; }
+};
+
 // A damaged tree whose root links to itself on the right: an insertion after
-// it descends as deep as a stack may reach, then gives up, linking nothing.
+// it descends as deep as a stack may reach, then gives up, linking nothing,
+// returning end() and reporting it.
 // A tree keeping sizes by deltas has added the new record along its way and
 // must take every addition back.
 template <class Tree>
@@ -647,7 +657,8 @@ void insert_into_a_cycle_links_nothing() {
     t.insert_equal(root);
     root.hook.Right = &root;
     const avlpath::subtree_counts before = root.size;
-    t.insert_equal(extra);
+    const QuietReports reports;
+    EXPECT_TRUE(t.insert_equal(extra) == t.end());
     EXPECT_EQ(root.hook.Right, &root);
     EXPECT_EQ(root.hook.Left, nullptr);
     EXPECT_EQ(root.hook.Balance, 0);
@@ -657,12 +668,13 @@ void insert_into_a_cycle_links_nothing() {
     EXPECT_EQ(root.hook.Right, &root);
     EXPECT_EQ(root.size.left, before.left);
     EXPECT_EQ(root.size.right, before.right);
+    EXPECT_EQ(reports.made(), 2U);
     t.clear();
 }
 
 // A record whose balance is out of range cannot be unlinked: a removal
 // leaves the tree as it is, and the counts its descent had already taken
-// the record from are given back.
+// the record from are given back; each removal says so.
 TEST(TreeSummaryDamage, ARemovalThatCannotUnlinkLeavesTheCounts) {
     std::array<Item, 3> r;
     Sized t;
@@ -672,8 +684,10 @@ TEST(TreeSummaryDamage, ARemovalThatCannotUnlinkLeavesTheCounts) {
     }
     ASSERT_EQ(t.root(), &r[1]);
     r[2].hook.Balance = 3;
-    t.erase(2);
+    const QuietReports reports;
+    EXPECT_EQ(t.erase(2), 0U);
     EXPECT_EQ(t.erase_nth(2), nullptr);
+    EXPECT_EQ(reports.made(), 2U);
     EXPECT_EQ(r[1].hook.Right, &r[2]);
     EXPECT_EQ(r[1].size.left, 1U);
     EXPECT_EQ(r[1].size.right, 1U);
