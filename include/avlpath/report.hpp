@@ -114,7 +114,11 @@ inline report_handler set_report_handler(report_handler h) noexcept {
 }
 /// The number of reports made since the program began.
 inline std::size_t reports() noexcept { return detail::the_channel.count.load(std::memory_order_relaxed); }
-/// Makes a report: counts it, then calls the handler.
+/// Makes a report: counts it, then calls the handler.  Kept out of line
+/// (and cold), so that a check on a hot path costs its test alone.
+#if defined(__GNUC__)
+__attribute__((cold, noinline))
+#endif
 inline void report_misuse(misuse what, const char* operation, const void* record) noexcept {
     detail::the_channel.count.fetch_add(1, std::memory_order_relaxed);
     detail::the_channel.handler.load()(report{what, operation, record});

@@ -8,6 +8,7 @@
 
 #include <avlpath/tree.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <functional>
@@ -136,6 +137,9 @@ const Misuse kMisuses[] = {
      avlpath::checked_mode ? std::vector<misuse>{misuse::unlinked_record, misuse::end_position}
                            : std::vector<misuse>{misuse::end_position},
      [](Trees& x) { EXPECT_TRUE(x.t.erase(x.t.iterator_to(x.loose)) == x.t.end()); }},
+    {"unlink of a record the tree does not hold", true,
+     {avlpath::checked_mode ? misuse::unlinked_record : misuse::end_position}, [](Trees& x) { x.t.unlink(x.loose); }},
+    {"unlink of a record of another tree", true, {misuse::end_position}, [](Trees& x) { x.t.unlink(inner(x.u)); }},
     {"appender of a tree moved since", true, {misuse::stale_position},
      [](Trees& x) {
          auto a = x.t.back_appender();
@@ -249,5 +253,147 @@ TEST(TreeMisuse, DamageIsReportedAndResultsSayWhatHappened) {
     forget(piece);
     x.expect_untouched();
 }
+
+// Every operation is noexcept, so a comparator that throws ends the program
+// (std::terminate) before an operation can go on with a tree half changed.
+struct ThrowingLess {
+    bool operator()(int a, int b) const {
+        if (a == 13 || b == 13) throw 13;
+        return a < b;
+    }
+};
+
+void insert_past_a_throw() {
+    Item r[3];
+    avlpath::tree<Item, &Item::hook, KeyOf, ThrowingLess> t;
+    for (int i = 0; i < 3; ++i) {
+        r[i].key = 12 + i;
+        t.insert_equal(r[i]);
+    }
+    t.clear();
+}
+
+TEST(TreeMisuseDeathTest, AThrowingComparatorEndsTheProgram) { EXPECT_DEATH(insert_past_a_throw(), ""); }
+
+#if defined(AVLPATH_CHECKED)
+using Records = std::array<Item, 8>;
+struct WayOut {
+    const char* name;
+    std::function<void(Tree&, Records&)> leave;  // takes records out of a tree of all eight
+};
+const WayOut kWaysOut[] = {
+    {"erase(iterator)", [](Tree& t, Records&) { t.erase(t.begin()); }},
+    {"erase(key)", [](Tree& t, Records& r) { t.erase(r[3].key); }},
+    {"erase_and_dispose(iterator)", [](Tree& t, Records&) { t.erase_and_dispose(t.begin(), [](Item*) {}); }},
+    {"erase_and_dispose(range)", [](Tree& t, Records&) { t.erase_and_dispose(avlpath::less(4), [](Item*) {}); }},
+    {"clear_and_dispose", [](Tree& t, Records&) { t.clear_and_dispose([](Item*) {}); }},
+    {"clear", [](Tree& t, Records&) { t.clear(); }},
+    {"pop_front", [](Tree& t, Records&) { t.pop_front(); }},
+    {"pop_back", [](Tree& t, Records&) { t.pop_back(); }},
+    {"unlink", [](Tree& t, Records& r) { t.unlink(r[5]); }},
+    {"insert_or_take", [](Tree& t, Records& r) {
+         Item same;
+         same.key = r[2].key;
+         t.insert_or_take(same);
+     }},
+    {"insert_or_replace", [](Tree& t, Records& r) {
+         static Item same;
+         same.key = r[2].key;
+         t.insert_or_replace(same);
+         t.unlink(same);
+     }},
+    {"move assignment", [](Tree& t, Records&) { t = Tree(); }},
+    {"a cut tree's end", [](Tree& t, Records&) { t.cut(avlpath::greater(4)); }},
+    {"assign_sorted", [](Tree& t, Records& r) {
+         t.clear();
+         std::vector<Item*> some{&r[0], &r[1]};
+         t.assign_sorted(some.begin(), some.end());
+         t = Tree();
+     }},
+};
+
+// Checked mode: a record leaving a tree by any way reads as unlinked, and
+// every record still in it as linked.
+TEST(TreeMisuse, EveryWayOutLeavesTheRecordUnlinked) {
+    for (const WayOut& w : kWaysOut) {
+        SCOPED_TRACE(w.name);
+        Records r;
+        Tree t;
+        for (int i = 0; i < 8; ++i) {
+            r[static_cast<std::size_t>(i)].key = i;
+            t.insert_equal(r[static_cast<std::size_t>(i)]);
+        }
+        for (const Item& x : r) EXPECT_TRUE(Tree::is_linked(x));
+        const std::size_t reports = avlpath::reports();
+        w.leave(t, r);
+        EXPECT_EQ(avlpath::reports(), reports);
+        EXPECT_TRUE(t.check());
+        std::vector<const Item*> held;
+        for (const Item& x : t) held.push_back(&x);
+        for (const Item& x : r)
+            EXPECT_EQ(Tree::is_linked(x), std::find(held.begin(), held.end(), &x) != held.end()) << "key " << x.key;
+    }
+}
+
+// Checked mode: after each kind of change, an iterator made before it is
+// stale, and one made after it is not.
+TEST(TreeMisuse, EveryChangeMakesOlderIteratorsStale) {
+    const std::pair<const char*, std::function<void(Tree&, Records&, Item&)>> changes[] = {
+        {"insert_equal", [](Tree& t, Records&, Item& x) { t.insert_equal(x); }},
+        {"insert_unique", [](Tree& t, Records&, Item& x) { t.insert_unique(x); }},
+        {"insert_beside", [](Tree& t, Records&, Item& x) { t.insert_beside(x); }},
+        {"insert_or_take", [](Tree& t, Records&, Item& x) { t.insert_or_take(x); }},
+        {"insert_or_replace", [](Tree& t, Records&, Item& x) { t.insert_or_replace(x); }},
+        {"push_back", [](Tree& t, Records&, Item& x) { t.push_back(x); }},
+        {"push_front", [](Tree& t, Records&, Item& x) {
+             x.key = -1;
+             t.push_front(x);
+         }},
+        {"an appender's push", [](Tree& t, Records&, Item& x) { t.back_appender().push(x); }},
+        {"insert_before", [](Tree& t, Records&, Item& x) { t.insert_before(t.end(), x); }},
+        {"hinted insert_equal", [](Tree& t, Records&, Item& x) { t.insert_equal(t.end(), x); }},
+        {"erase(key)", [](Tree& t, Records& r, Item&) { t.erase(r[1].key); }},
+        {"unlink", [](Tree& t, Records& r, Item&) { t.unlink(r[1]); }},
+        {"pop_back", [](Tree& t, Records&, Item&) { t.pop_back(); }},
+        {"cut", [](Tree& t, Records&, Item&) { t.cut(avlpath::greater(5)); }},
+        {"join_after", [](Tree& t, Records&, Item& x) {
+             Tree u;
+             u.insert_equal(x);
+             t.join_after(std::move(u));
+         }},
+        {"merge", [](Tree& t, Records&, Item& x) {
+             Tree u;
+             u.insert_equal(x);
+             t.merge(std::move(u));
+         }},
+        {"subtract", [](Tree& t, Records&, Item&) { t.subtract(Tree()); }},
+        {"release and adopt", [](Tree& t, Records&, Item&) { t = Tree::adopt(t.release()); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        Records r;
+        Item x;
+        x.key = 100;
+        Tree t;
+        for (int i = 0; i < 8; ++i) {
+            r[static_cast<std::size_t>(i)].key = i;
+            t.insert_equal(r[static_cast<std::size_t>(i)]);
+        }
+        auto old = t.begin();
+        g_reports.clear();
+        const avlpath::report_handler before = avlpath::set_report_handler(&record_report);
+        change(t, r, x);
+        ++old;
+        auto fresh = t.begin();
+        ++fresh;
+        avlpath::set_report_handler(before);
+        ASSERT_EQ(g_reports.size(), 1U);
+        EXPECT_EQ(g_reports[0].what, misuse::stale_position);
+        EXPECT_TRUE(old == t.end());
+        EXPECT_TRUE(t.check());
+        t.clear();
+    }
+}
+#endif
 
 }  // namespace
