@@ -118,18 +118,26 @@ core::Node record_address(T* r) noexcept { return r; }
 
 // What a tree's summary policy gives it: whether it keeps one, its link
 // policy, and which stock queries it answers.
+template <class M> struct is_interval_max : std::false_type {};
+template <class H> struct is_interval_max<interval_max<H>> : std::true_type {};
 template <class Summary> struct summary_traits {
     static constexpr bool kept = true;
     using monoid = typename Summary::monoid;
+    using value_type = typename Summary::value_type;
     static constexpr bool sized = std::is_same_v<monoid, subtree_size>;
+    static constexpr bool interval = is_interval_max<monoid>::value;
     template <class Links> using links = core::Summarised<Links, Summary>;
 };
+// Without a summary the stock queries stop at their own static_assert, and
+// nothing after it asks for the summary's types.
 template <> struct summary_traits<no_summary> {
+    struct nothing {};
+    using value_type = nothing;
     static constexpr bool kept = false;
     static constexpr bool sized = false;
+    static constexpr bool interval = false;
     template <class Links> using links = Links;
 };
-template <class M> struct is_interval_max : std::false_type {};
 // Whether Compare, called on two keys, gives a bool (false when it cannot
 // be called on them, which another assertion says).
 template <class Compare, class K, class = void>
@@ -145,7 +153,6 @@ constexpr bool unlikely(bool c) noexcept {
     return c;
 #endif
 }
-template <class H> struct is_interval_max<interval_max<H>> : std::true_type {};
 
 }  // namespace detail
 
@@ -880,90 +887,116 @@ public:
 
     /// The summaries of the records of a key range folded in order
     /// (Monoid::combine), none for an empty range; O(log n).
-    template <class Range, class S = Summary, std::enable_if_t<detail::is_key_range<Range>::value, int> = 0>
-    std::optional<typename S::value_type> summary_of(const Range& range) const noexcept {
+    template <class Range, std::enable_if_t<detail::is_key_range<Range>::value, int> = 0>
+    std::optional<typename Kept::value_type> summary_of(const Range& range) const noexcept {
+        static_assert(Kept::kept, "summary_of needs a tree with a Summary, avlpath::summary<&T::member, Monoid>");
         using R = detail::range_traits<Range>;
-        if constexpr (R::one_sided)
-            return core::fold_at_gap<S, R::ties, R::take>(with_root(), detail::low_of(range));
+        if constexpr (!Kept::kept)
+            return std::nullopt;
+        else if constexpr (R::one_sided)
+            return core::fold_at_gap<Summary, R::ties, R::take>(with_root(), detail::low_of(range));
         else
-            return core::fold_range<S, R::inside>(with_root(), detail::core_range(range));
+            return core::fold_range<Summary, R::inside>(with_root(), detail::core_range(range));
     }
     /// With subtree_size: the number of records in a key range, O(log n).
     template <class Range, std::enable_if_t<detail::is_key_range<Range>::value, int> = 0>
     size_type count(const Range& range) const noexcept {
         static_assert(Kept::sized, "count(range) needs a tree with avlpath::subtree_size");
-        return summary_of(range).value_or(0);
+        if constexpr (Kept::sized)
+            return summary_of(range).value_or(0);
+        else
+            return 0;
     }
     /// The first record r in order for which holds(the summaries of every
     /// record up to r, r included, folded) is true, where holds stays true
     /// once it is (as records are added); end() for none.  O(log n).
-    template <class Holds, class S = Summary>
+    template <class Holds>
     iterator search(Holds holds) noexcept {
-        return at_or_end(core::search<S>(Links(), root_, holds));
+        static_assert(Kept::kept, "search needs a tree with a Summary, avlpath::summary<&T::member, Monoid>");
+        if constexpr (Kept::kept)
+            return at_or_end(core::search<Summary>(Links(), root_, holds));
+        else
+            return end();
     }
 
     /// With subtree_size: the record at index i (end() past the last),
     /// O(log n).
     iterator nth(size_type i) noexcept {
         static_assert(Kept::sized, "nth needs a tree with avlpath::subtree_size");
-        return at_or_end(core::record_at<Summary>(Links(), root_, i));
+        if constexpr (Kept::sized)
+            return at_or_end(core::record_at<Summary>(Links(), root_, i));
+        else
+            return end();
     }
     /// With subtree_size: the index of the record at it (size() at the
     /// end), O(log n).
     template <bool C>
     size_type rank(basic_iterator<ascending, C> it) const noexcept {
         static_assert(Kept::sized, "rank needs a tree with avlpath::subtree_size");
-        if (!owns(it, "rank")) return size();
-        // An iterator that has not stepped yet (from find, iterator_to, an
-        // insertion) knows its record but no path: one descent by its key
-        // counts the records passed on the left and stops at the record, as
-        // find would; when records of the same key send it past the record,
-        // the iterator finds its path.
-        if (it.at_ != nullptr) {
-            const auto& k = key(*static_cast<const T*>(it.at_));
-            if (const std::optional<size_type> i = core::rank_by_key<Summary>(with_root(), &k, it.at_)) return *i;
+        if constexpr (!Kept::sized) {
+            return 0;
+        } else {
+            if (!owns(it, "rank")) return size();
+            // An iterator that has not stepped yet (from find, iterator_to, an
+            // insertion) knows its record but no path: one descent by its key
+            // counts the records passed on the left and stops at the record, as
+            // find would; when records of the same key send it past the record,
+            // the iterator finds its path.
+            if (it.at_ != nullptr) {
+                const auto& k = key(*static_cast<const T*>(it.at_));
+                if (const std::optional<size_type> i = core::rank_by_key<Summary>(with_root(), &k, it.at_)) return *i;
+            }
+            it.settle();
+            if (it.top_->Node == nullptr) return size();
+            return core::rank_at<Summary>(with(it.stack_), it.top_);
         }
-        it.settle();
-        if (it.top_->Node == nullptr) return size();
-        return core::rank_at<Summary>(with(it.stack_), it.top_);
     }
     /// With subtree_size: the records from index i on leave as a tree of
     /// their own; this one keeps the first i.  O(log n).
     tree cut_at(size_type i) noexcept {
         static_assert(Kept::sized, "cut_at needs a tree with avlpath::subtree_size");
-        changed();
-        core::Stack s;
-        const core::Cut c = core::cut_at_index<Summary>(with(s), i);
-        tree out(order_.key_of, order_.less);
-        root_ = c.piece[0];
-        out.root_ = c.piece[1];
-        ends_from_links();
-        out.ends_from_links();
-        return out;
+        if constexpr (!Kept::sized) {
+            return tree();
+        } else {
+            changed();
+            core::Stack s;
+            const core::Cut c = core::cut_at_index<Summary>(with(s), i);
+            tree out(order_.key_of, order_.less);
+            root_ = c.piece[0];
+            out.root_ = c.piece[1];
+            ends_from_links();
+            out.ends_from_links();
+            return out;
+        }
     }
     /// With subtree_size: takes the record at index i out and returns it
     /// (null past the last), O(log n).
     T* erase_nth(size_type i) noexcept {
         static_assert(Kept::sized, "erase_nth needs a tree with avlpath::subtree_size");
-        core::Stack s;
-        const Core t = with(s);
-        if (i >= size()) return nullptr;
-        const auto leaves = [&](const core::Entry* e) noexcept { leaving(t, e); };
-        T* const taken = static_cast<T*>(core::take_at_index<Summary>(t, i, leaves));
-        if (detail::unlikely(taken == nullptr)) {  // a damaged shape: counts restored
-            ends_from_links();
-            report_misuse(misuse::damaged_tree, "erase_nth", nullptr);
+        if constexpr (!Kept::sized) {
             return nullptr;
+        } else {
+            core::Stack s;
+            const Core t = with(s);
+            if (i >= size()) return nullptr;
+            const auto leaves = [&](const core::Entry* e) noexcept { leaving(t, e); };
+            T* const taken = static_cast<T*>(core::take_at_index<Summary>(t, i, leaves));
+            if (detail::unlikely(taken == nullptr)) {  // a damaged shape: counts restored
+                ends_from_links();
+                report_misuse(misuse::damaged_tree, "erase_nth", nullptr);
+                return nullptr;
+            }
+            changed();
+            mark_unlinked(*taken);
+            return taken;
         }
-        changed();
-        mark_unlinked(*taken);
-        return taken;
     }
 
     /// With interval_max: the first record (by low end) whose interval
     /// [key, high] meets [low, high]; end() for none.  O(log n).
     template <class K>
     iterator first_overlap(const K& low, const K& high) noexcept {
+        static_assert(Kept::interval, "first_overlap needs a tree with avlpath::interval_max");
         core::Stack s;
         core::Entry* e = first_meeting(s, low, high);
         return at_or_end(e == nullptr ? nullptr : e->Node);
@@ -985,7 +1018,7 @@ public:
     /// [low, high], in key order: for (T& r : t.overlaps(lo, hi)).
     template <class K>
     overlap_range<K> overlaps(const K& low, const K& high) noexcept {
-        static_assert(detail::is_interval_max<Monoid<>>::value, "overlaps needs a tree with avlpath::interval_max");
+        static_assert(Kept::interval, "overlaps needs a tree with avlpath::interval_max");
         return {this, low, high};
     }
     /// With interval_max: every record whose interval holds point.
@@ -1296,18 +1329,21 @@ private:
             return n;
         }
     };
-    template <class S = Summary>
-    using Monoid = typename S::monoid;
     // The records whose interval meets [low, high], for first_overlap and
     // the overlap iterators.
     template <class K>
     core::Entry* first_meeting(core::Stack& s, const K& low, const K& high) const noexcept {
-        static_assert(detail::is_interval_max<Monoid<>>::value, "first_overlap needs a tree with avlpath::interval_max");
-        return core::first_meeting<Summary>(with(s), low, &high);
+        if constexpr (Kept::interval)
+            return core::first_meeting<Summary>(with(s), low, &high);
+        else
+            return nullptr;
     }
     template <class K>
     core::Entry* next_meeting(core::Stack& s, core::Entry* top, const K& low, const K& high) const noexcept {
-        return core::next_meeting<Summary>(with(s), top, low, &high);
+        if constexpr (Kept::interval)
+            return core::next_meeting<Summary>(with(s), top, low, &high);
+        else
+            return nullptr;
     }
     iterator at_or_end(core::Node n) noexcept { return n == nullptr ? end() : iterator(this, static_cast<T*>(n)); }
     template <class K>
