@@ -342,7 +342,7 @@ void register_ends_rows() {
             benchmark::RegisterBenchmark(name.c_str(), [pattern, n](benchmark::State& state) { bm_ends(state, pattern, n); })
                 ->Unit(benchmark::kMicrosecond)
                 ->UseManualTime()
-                ->MinTime(n < 1000000 ? 0.5 : 2.0);
+                ->MinTime(0.3);
         }
         for (const bool front : {false, true}) {
             const std::string name = std::string("ends/") + (front ? "front/" : "begin/") + std::to_string(n);
