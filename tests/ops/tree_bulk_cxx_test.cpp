@@ -23,6 +23,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "support/tree_shape.hpp"
+
 namespace {
 
 std::uint64_t comparisons = 0;
@@ -65,39 +67,14 @@ class TreeBulkCxx : public ::testing::Test {};
 using Trees = ::testing::Types<bulk::plain, bulk::sized>;
 TYPED_TEST_SUITE(TreeBulkCxx, Trees);
 
-Item* child(const Item* n, bool right) { return static_cast<Item*>(right ? n->hook.Right : n->hook.Left); }
-
-// Recomputes every height from the links, compares each balance with it and
-// collects the in-order sequence; problem stays empty while all is sound.
-int measure(Item* n, int depth, Seq& out, std::string& problem, bool sized, std::size_t& count) {
-    count = 0;
-    if (n == nullptr) return 0;
-    if (depth > 64) {
-        problem = "deeper than any balanced tree";
-        return 0;
-    }
-    std::size_t below[2];
-    const int l = measure(child(n, false), depth + 1, out, problem, sized, below[0]);
-    out.push_back(n);
-    const int r = measure(child(n, true), depth + 1, out, problem, sized, below[1]);
-    count = below[0] + below[1] + 1;
-    if (sized && (n->size.left != below[0] || n->size.right != below[1]) && problem.empty())
-        problem = "key " + std::to_string(n->key) + ": counts " + std::to_string(n->size.left) + "/" +
-                  std::to_string(n->size.right) + ", counted " + std::to_string(below[0]) + "/" +
-                  std::to_string(below[1]);
-    if (n->hook.Balance != r - l && problem.empty())
-        problem = "key " + std::to_string(n->key) + ": balance " + std::to_string(n->hook.Balance) +
-                  ", heights " + std::to_string(l) + "/" + std::to_string(r);
-    return 1 + std::max(l, r);
-}
-
 // The tree holds exactly the model's records, in the model's order.
 template <class Tr>
 ::testing::AssertionResult holds(const Tr& t, const Seq& model) {
     Seq seen;
     std::string problem;
     std::size_t count = 0;
-    measure(t.root(), 0, seen, problem, std::is_same_v<Tr, bulk::sized::tree>, count);
+    fixture::measure_shape<&Item::hook>(t.root(), seen, problem, count,
+                                        std::is_same_v<Tr, bulk::sized::tree> ? &Item::size : nullptr);
     if (!problem.empty()) return ::testing::AssertionFailure() << problem;
     if (seen != model) {
         auto keys = [](const Seq& s) {

@@ -10,6 +10,7 @@
 #include <avlpath/tree.hpp>
 
 #include "support/key_ranges.hpp"
+#include "support/tree_shape.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -61,25 +62,10 @@ struct Verdict {
     std::string problem;  // empty while the tree is sound
 };
 
-int measure(Item* n, int depth, Verdict& v) {
-    if (n == nullptr || !v.problem.empty()) return 0;
-    if (depth > 64) {
-        v.problem = "deeper than any balanced tree (a cycle?)";
-        return 0;
-    }
-    const int left = measure(child(n, false), depth + 1, v);
-    v.inorder.push_back(n);
-    const int right = measure(child(n, true), depth + 1, v);
-    const int balance = n->hook.Balance;
-    if (v.problem.empty() && (balance != right - left || balance < -1 || balance > 1))
-        v.problem = "key " + std::to_string(n->key) + ": balance " + std::to_string(balance) + ", subtrees " +
-                    std::to_string(left) + " and " + std::to_string(right) + " high";
-    return 1 + std::max(left, right);
-}
-
 Verdict validate(Item* root) {
     Verdict v;
-    v.height = measure(root, 0, v);
+    std::size_t count = 0;
+    v.height = fixture::measure_shape<&Item::hook>(root, v.inorder, v.problem, count);
     return v;
 }
 

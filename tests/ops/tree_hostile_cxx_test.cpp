@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
+
+#include "support/tree_shape.hpp"
 
 namespace {
 
@@ -23,16 +26,12 @@ struct KeyOf {
 // built, so a descent by key misses every record but the root.
 using Tree = avlpath::tree<Item, &Item::hook, KeyOf, std::greater<>>;
 
-Item* child(const Item* n, bool right) { return static_cast<Item*>(right ? n->hook.Right : n->hook.Left); }
-
 // The records in order, from the links; heights and balances checked.
-int collect(Item* n, std::vector<Item*>& out) {
-    if (n == nullptr) return 0;
-    const int left = collect(child(n, false), out);
-    out.push_back(n);
-    const int right = collect(child(n, true), out);
-    EXPECT_EQ(n->hook.Balance, right - left);
-    return 1 + std::max(left, right);
+void collect(Item* root, std::vector<Item*>& out) {
+    std::string problem;
+    std::size_t count = 0;
+    fixture::measure_shape<&Item::hook>(root, out, problem, count);
+    EXPECT_EQ(problem, "");
 }
 
 // An iterator made from a record (iterator_to) finds its path by the key

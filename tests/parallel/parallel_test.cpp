@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "support/tree_shape.hpp"
+
 namespace {
 
 struct Item {
@@ -31,37 +33,18 @@ using Plain = avlpath::tree<Item, &Item::hook, KeyOf>;
 using Sized = avlpath::tree<Item, &Item::hook, KeyOf, std::less<>, avlpath::summary<&Item::size, avlpath::subtree_size>>;
 using ByAddress = avlpath::tree<Item, &Item::hook, KeyOf, avlpath::ties_by_address<>>;
 
-Item* child(const Item* n, bool right) { return static_cast<Item*>(right ? n->hook.Right : n->hook.Left); }
-
-// Recomputes heights and counts from the links, checks balances, keys in
-// order and (sized) the counts; collects each record's index in records.
-int walk(const Item* n, const Item* records, std::vector<std::ptrdiff_t>& order, std::string& problem, bool sized,
-         std::size_t& count, int depth = 0) {
-    count = 0;
-    if (n == nullptr) return 0;
-    if (depth > 64) {
-        problem = "deeper than any balanced tree";
-        return 0;
-    }
-    std::size_t below[2];
-    const int l = walk(child(n, false), records, order, problem, sized, below[0], depth + 1);
-    order.push_back(n - records);
-    const int r = walk(child(n, true), records, order, problem, sized, below[1], depth + 1);
-    count = below[0] + below[1] + 1;
-    if (n->hook.Balance != r - l && problem.empty()) problem = "a balance that is not the heights' difference";
-    if (sized && (n->size.left != below[0] || n->size.right != below[1]) && problem.empty())
-        problem = "a subtree count that is not the records'";
-    return 1 + std::max(l, r);
-}
-
-// The records of t as indices into records, after checking it.
+// The records of t as indices into records, after checking its shape, its
+// counts (sized) and its order.
 template <class Tree>
 std::vector<std::ptrdiff_t> sequence(const Tree& t, const std::vector<Item>& records) {
-    std::vector<std::ptrdiff_t> order;
+    std::vector<Item*> walked;
     std::string problem;
     std::size_t count;
-    walk(t.root(), records.data(), order, problem, std::is_same_v<Tree, Sized>, count);
+    fixture::measure_shape<&Item::hook>(t.root(), walked, problem, count,
+                                        std::is_same_v<Tree, Sized> ? &Item::size : nullptr);
     EXPECT_EQ(problem, "");
+    std::vector<std::ptrdiff_t> order;
+    for (const Item* r : walked) order.push_back(r - records.data());
     for (std::size_t i = 1; i < order.size(); ++i)
         EXPECT_LE(records[static_cast<std::size_t>(order[i - 1])].key, records[static_cast<std::size_t>(order[i])].key);
     return order;
@@ -205,7 +188,8 @@ TYPED_TEST(Parallel, ClearAndDisposeReachesEveryRecordOnceAndParentsFirst) {
         std::vector<std::ptrdiff_t> parent(records.size(), -1);
         for (const Item& r : records)
             for (const bool right : {false, true})
-                if (const Item* c = child(&r, right)) parent[static_cast<std::size_t>(c - records.data())] = &r - records.data();
+                if (const Item* c = fixture::child_of<&Item::hook>(&r, right))
+                    parent[static_cast<std::size_t>(c - records.data())] = &r - records.data();
         std::vector<std::atomic<long>> when(records.size());
         for (auto& w : when) w = -1;
         std::atomic<long> clock{0};

@@ -119,8 +119,8 @@ EndSpine open_end(const T& t, Side toward) noexcept {
 }
 
 // Declared inline so that GCC inlines it into the caller's loop of pushes:
-// called out of line, each push also stored the Tree to the stack and took
-// twice the instructions.
+// called out of line, each push also stored the Tree to the stack and ran
+// more instructions.
 template <class T>
 inline void link_at_end(const T& t, EndSpine& spine, Side toward, Node record) noexcept {
     const auto L = t.links;
