@@ -9,6 +9,7 @@
 #include <avlpath/tree.h>
 #include <avlpath/tree.hpp>
 
+#include "support/c_walks.hpp"
 #include "support/key_ranges.hpp"
 #include "support/tree_shape.hpp"
 
@@ -71,7 +72,7 @@ Verdict validate(Item* root) {
 
 // The three visiting orders, recursively on the links of a validated tree;
 // a backward walk visits its forward order reversed.
-enum class Visit { Pre, In, Post };
+using fixture::Visit;
 
 void visit(Item* n, Visit when, Seq& out) {
     if (n == nullptr) return;
@@ -139,20 +140,7 @@ int c_errors = 0;
 void AVL_CALL count_error(std::int32_t, std::int32_t) { ++c_errors; }
 
 std::string check_c_walks(AVL_Handle* h, std::size_t count) {
-    const struct {
-        const char* name;
-        AVL_WalkFunc step;
-        Visit when;
-        bool backward;
-    } walks[] = {
-        {"AVL_WalkSuccInorder", AVL_WalkSuccInorder, Visit::In, false},
-        {"AVL_WalkPredInorder", AVL_WalkPredInorder, Visit::In, true},
-        {"AVL_WalkSuccPreorder", AVL_WalkSuccPreorder, Visit::Pre, false},
-        {"AVL_WalkPredPreorder", AVL_WalkPredPreorder, Visit::Pre, true},
-        {"AVL_WalkSuccPostorder", AVL_WalkSuccPostorder, Visit::Post, false},
-        {"AVL_WalkPredPostorder", AVL_WalkPredPostorder, Visit::Post, true},
-    };
-    for (const auto& w : walks) {
+    for (const fixture::CWalk& w : fixture::kCWalks) {
         Seq got;
         for (AVL_StackEntry* at = w.step(h, nullptr); at && at->Node && got.size() <= count; at = w.step(h, at))
             got.push_back(static_cast<Item*>(at->Node));

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/c_walks.hpp"
+
 namespace fixture {
 
 int soak_scale() {
@@ -80,7 +82,7 @@ std::string ModelTree::check() const {
 
 namespace {
 
-enum class Visit { Pre, In, Post };
+using fixture::Visit;
 
 void order_from_links(const avl::Links& L, Node n, Visit when, bool mirrored, std::vector<Node>& out) {
     if (n == nullptr) return;
@@ -104,21 +106,7 @@ std::vector<Node> walked(AVL_Handle* h, AVL_WalkFunc step, std::size_t limit) {
 std::string ModelTree::check_walks() {
     const avl::Links L = tree_.links();
     const std::size_t limit = live_.size();
-    struct Walk {
-        const char* name;
-        AVL_WalkFunc step;
-        Visit when;
-        bool backward;
-    };
-    const Walk walks[] = {
-        {"AVL_WalkSuccInorder", AVL_WalkSuccInorder, Visit::In, false},
-        {"AVL_WalkPredInorder", AVL_WalkPredInorder, Visit::In, true},
-        {"AVL_WalkSuccPreorder", AVL_WalkSuccPreorder, Visit::Pre, false},
-        {"AVL_WalkPredPreorder", AVL_WalkPredPreorder, Visit::Pre, true},
-        {"AVL_WalkSuccPostorder", AVL_WalkSuccPostorder, Visit::Post, false},
-        {"AVL_WalkPredPostorder", AVL_WalkPredPostorder, Visit::Post, true},
-    };
-    for (const Walk& w : walks) {
+    for (const fixture::CWalk& w : fixture::kCWalks) {
         std::vector<Node> expected;
         order_from_links(L, tree_.h->Root, w.when, false, expected);
         if (w.backward) std::reverse(expected.begin(), expected.end());
