@@ -931,7 +931,7 @@ public:
     /// With subtree_size: the index of the record at it (size() at the
     /// end), O(log n).
     template <bool C>
-    size_type rank(basic_iterator<ascending, C> it) const noexcept {
+    size_type rank(const basic_iterator<ascending, C>& it) const noexcept {
         static_assert(Kept::sized, "rank needs a tree with avlpath::subtree_size");
         if constexpr (!Kept::sized) {
             return 0;
@@ -941,14 +941,12 @@ public:
             // insertion) knows its record but no path: one descent by its key
             // counts the records passed on the left and stops at the record, as
             // find would; when records of the same key send it past the record,
-            // the iterator finds its path.
+            // a copy of the iterator finds its path.
             if (it.at_ != nullptr) {
                 const auto& k = key(*static_cast<const T*>(it.at_));
                 if (const std::optional<size_type> i = core::rank_by_key<Summary>(with_root(), &k, it.at_)) return *i;
             }
-            it.settle();
-            if (it.top_->Node == nullptr) return size();
-            return core::rank_at<Summary>(with(it.stack_), it.top_);
+            return rank_on_path(it);
         }
     }
     /// With subtree_size: the records from index i on leave as a tree of
@@ -1346,6 +1344,13 @@ private:
             return nullptr;
     }
     iterator at_or_end(core::Node n) noexcept { return n == nullptr ? end() : iterator(this, static_cast<T*>(n)); }
+    // The index of the record at it from its path (size() at the end).
+    template <bool C>
+    size_type rank_on_path(basic_iterator<ascending, C> it) const noexcept {
+        it.settle();
+        if (it.top_->Node == nullptr) return size();
+        return core::rank_at<Summary>(it.stack_.base(), it.top_);
+    }
     template <class K>
     bool equal_key(core::Node n, const K& k) const noexcept {
         return n != nullptr && !order_.less(key(*static_cast<T*>(n)), k) && !order_.less(k, key(*static_cast<T*>(n)));
@@ -1411,7 +1416,9 @@ private:
             return core::make_equal(t, &placed, core::kGoLeft);
         } else {
             const auto& k = key(*record);
-            return core::make_record(t, &k, record);
+            core::Entry* e = core::make_equal(t, &k, core::kGoLeft);
+            while (e->Node != nullptr && e->Node != record) e = core::walk_inorder(t, e, core::Side::Right);
+            return e;
         }
     }
 

@@ -6,6 +6,8 @@
 // S::monoid its fold (of, combine), S::record_type its records.  With a
 // summary that keeps each record's subtree counts (keeps_counts: S::below(n,
 // side), subtree_size's), a run's fold is one count descent (run_count).
+// Declared inline, as the face's members they came from were: at -O2 GCC
+// inlines a function so declared where it leaves a plain template a call.
 #ifndef AVLPATH_CORE_FOLD_HPP
 #define AVLPATH_CORE_FOLD_HPP
 
@@ -30,19 +32,19 @@ struct keeps_counts<S, std::void_t<decltype(S::below(Node{}, Side::Left))>> : st
 
 // Record n's own part of the fold.
 template <class S>
-typename S::value_type part(Node n) noexcept {
+inline typename S::value_type part(Node n) noexcept {
     return S::monoid::of(*static_cast<const typename S::record_type*>(n));
 }
 template <class S, class V>
-void append(Fold<S>& f, const V& v) noexcept {
+inline void append(Fold<S>& f, const V& v) noexcept {
     f = f ? S::monoid::combine(*f, v) : v;
 }
 template <class S, class V>
-void prepend(Fold<S>& f, const V& v) noexcept {
+inline void prepend(Fold<S>& f, const V& v) noexcept {
     f = f ? S::monoid::combine(v, *f) : v;
 }
 template <class S>
-Fold<S> fold_all(Node root) noexcept {
+inline Fold<S> fold_all(Node root) noexcept {
     return root == nullptr ? Fold<S>() : Fold<S>(S::of(root));
 }
 
@@ -53,7 +55,7 @@ Fold<S> fold_all(Node root) noexcept {
 // moves (Children::toward_if), so that a random key's descent has no branch
 // on its comparisons to mispredict; as in record_at, nothing is prefetched.
 template <class S, Side from, class LP, class In>
-Fold<S> run_count(const LP L, Node n, In in) noexcept {
+inline Fold<S> run_count(const LP L, Node n, In in) noexcept {
     std::size_t total = 0;
     while (n != nullptr) {
         // Inside: away from side from, adding; outside: towards it.
@@ -67,7 +69,7 @@ Fold<S> run_count(const LP L, Node n, In in) noexcept {
 // Right: a suffix) of the subtree at n that in() accepts, which holds from
 // that end up to the run's last record.
 template <class S, Side from, class LP, class In>
-Fold<S> run(const LP L, Node n, In in) noexcept {
+inline Fold<S> run(const LP L, Node n, In in) noexcept {
     if constexpr (keeps_counts<S>::value) {
         return run_count<S, from>(L, n, in);
     } else {
@@ -100,7 +102,7 @@ Fold<S> run(const LP L, Node n, In in) noexcept {
 // the upper one, whose subtree holds every record between them; null for
 // none.
 template <class LP, class Above, class Below>
-Node range_anchor(const LP L, Node n, Above above_low, Below below_high) noexcept {
+inline Node range_anchor(const LP L, Node n, Above above_low, Below below_high) noexcept {
     while (n != nullptr) {
         if (!above_low(n))
             n = L.child(n, Side::Right);
@@ -115,7 +117,7 @@ Node range_anchor(const LP L, Node n, Above above_low, Below below_high) noexcep
 // The fold of the records on side Take of the gap at key whose equal
 // records lie on side Ties.
 template <class S, Side Ties, Side Take, class T, class K>
-Fold<S> fold_at_gap(const T& t, const K& key) noexcept {
+inline Fold<S> fold_at_gap(const T& t, const K& key) noexcept {
     const auto probe = t.order.bind(key);
     return run<S, Take>(t.links, *t.root,
                         [&](Node n) noexcept { return before_gap<Ties>(probe, n) == (Take == Side::Left); });
@@ -128,7 +130,7 @@ Fold<S> fold_at_gap(const T& t, const K& key) noexcept {
 // whole tree, or every record when none lies inside (bounds that hold
 // nothing between them leave every record outside, as cut_range does).
 template <class S, bool Inside, Side LowTies, Side HighTies, class T, class K>
-Fold<S> fold_between(const T& t, const Range<K>& r) noexcept {
+inline Fold<S> fold_between(const T& t, const Range<K>& r) noexcept {
     const auto low = t.order.bind(r.bound[0]);
     const auto high = t.order.bind(r.bound[1]);
     const auto above_low = [&](Node n) noexcept { return !before_gap<LowTies>(low, n); };
@@ -153,7 +155,7 @@ Fold<S> fold_between(const T& t, const Range<K>& r) noexcept {
 // The fold of the records of range r (Inside), or of the others.  Open
 // bounds keep their equal records out of the range, the others in.
 template <class S, bool Inside, class T, class K>
-Fold<S> fold_range(const T& t, const Range<K>& r) noexcept {
+inline Fold<S> fold_range(const T& t, const Range<K>& r) noexcept {
     if (r.bounds == Bounds::Open) return fold_between<S, Inside, Side::Left, Side::Right>(t, r);
     return fold_between<S, Inside, Side::Right, Side::Left>(t, r);
 }
@@ -162,7 +164,7 @@ Fold<S> fold_range(const T& t, const Range<K>& r) noexcept {
 // to r, r included) is true, where holds stays true once it is (as records
 // are added); null for none.
 template <class S, class LP, class Holds>
-Node search(const LP L, Node n, Holds holds) noexcept {
+inline Node search(const LP L, Node n, Holds holds) noexcept {
     using V = typename S::value_type;
     Fold<S> acc;
     while (n != nullptr) {

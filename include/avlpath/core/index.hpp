@@ -3,6 +3,8 @@
 // index (record_at), a record's index from its path (rank_at) or by a
 // descent on its key (rank_by_key), and the cut and the removal at an index
 // (cut_at_index, take_at_index).
+// Declared inline, as the face's members they came from were: at -O2 GCC
+// inlines a function so declared where it leaves a plain template a call.
 #ifndef AVLPATH_CORE_INDEX_HPP
 #define AVLPATH_CORE_INDEX_HPP
 
@@ -18,7 +20,7 @@ namespace avlpath::core {
 
 // The record at index i of the subtree at root; null past its last.
 template <class S, class LP>
-Node record_at(const LP L, Node root, std::size_t i) noexcept {
+inline Node record_at(const LP L, Node root, std::size_t i) noexcept {
     // The next record and the index are selected on the comparison by
     // conditional moves (Children::right_if_above), so that nothing
     // branches on the random side, which a predictor misses about every
@@ -36,14 +38,15 @@ Node record_at(const LP L, Node root, std::size_t i) noexcept {
     return nullptr;
 }
 
-// The index of the record at position top: the records left of it in its
-// subtree and left of each record its path passes on the right.
-template <class S, class T>
-std::size_t rank_at(const T& t, const Entry* top) noexcept {
+// The index of the record at position top of the path from base: the
+// records left of it in its subtree and left of each record its path
+// passes on the right.
+template <class S>
+inline std::size_t rank_at(const Entry* base, const Entry* top) noexcept {
     std::size_t i = S::below(top->Node, Side::Left);
     // Masked rather than branched on: the sides of a random record's path
     // are random, and the counts' loads then all start at once.
-    for (const Entry* e = t.base; e != top; ++e) {
+    for (const Entry* e = base; e != top; ++e) {
         const std::size_t right = static_cast<std::size_t>(e->Direction == kGoRight);
         i += (S::below(e->Node, Side::Left) + 1) & (0 - right);
     }
@@ -56,7 +59,7 @@ std::size_t rank_at(const T& t, const Entry* top) noexcept {
 // passed on the left are r's index however its steps were chosen; the stop
 // is one pointer comparison and each step one key comparison.
 template <class S, class T, class K>
-std::optional<std::size_t> rank_by_key(const T& t, const K& key, Node r) noexcept {
+inline std::optional<std::size_t> rank_by_key(const T& t, const K& key, Node r) noexcept {
     const auto probe = t.order.bind(key);
     std::size_t passed = 0;
     for (Node n = *t.root; n != nullptr;) {
@@ -70,7 +73,7 @@ std::optional<std::size_t> rank_by_key(const T& t, const K& key, Node r) noexcep
 // The tree cut before index i: the records before it in piece Left, the
 // others in piece Right.
 template <class S, class T>
-Cut cut_at_index(const T& t, std::size_t i) noexcept {
+inline Cut cut_at_index(const T& t, std::size_t i) noexcept {
     Entry* e = t.base;
     e->Node = *t.root;
     if (e->Node != nullptr) {
@@ -94,7 +97,7 @@ Cut cut_at_index(const T& t, std::size_t i) noexcept {
 // Takes the record at index i out and returns it; null past the last.
 // leaving(e) sees the record's position just before it leaves.
 template <class S, class T, class Leaving>
-Node take_at_index(const T& t, std::size_t i, Leaving&& leaving) noexcept {
+inline Node take_at_index(const T& t, std::size_t i, Leaving&& leaving) noexcept {
     const Node root = *t.root;
     if (root == nullptr || i >= S::of(root)) return nullptr;
     // The descent takes the record from each count it passes: with i below

@@ -5,6 +5,8 @@
 // [low, high]; next_meeting steps from one such record to the next,
 // skipping every subtree whose highest end falls short of low.  low is
 // compared with the ends, high is a key as the order binds it.
+// Declared inline, as the face's members they came from were: at -O2 GCC
+// inlines a function so declared where it leaves a plain template a call.
 #ifndef AVLPATH_CORE_INTERVAL_HPP
 #define AVLPATH_CORE_INTERVAL_HPP
 
@@ -14,14 +16,14 @@
 namespace avlpath::core {
 
 template <class V, class Low>
-bool reaches(const V& high, const Low& low) noexcept {
+inline bool reaches(const V& high, const Low& low) noexcept {
     return !(high < low);
 }
 
 // From e, holding a subtree whose highest end reaches low, records the way
 // to its first record that does.
 template <class S, class LP, class Low>
-Entry* first_reaching(const LP L, Entry* e, Entry* last, const Low& low) noexcept {
+inline Entry* first_reaching(const LP L, Entry* e, Entry* last, const Low& low) noexcept {
     for (;;) {
         const Node n = e->Node;
         Node next = L.child(n, Side::Left);
@@ -41,12 +43,12 @@ Entry* first_reaching(const LP L, Entry* e, Entry* last, const Low& low) noexcep
 
 // The record at e when it starts at or before the query's high end.
 template <class Probe>
-Entry* meeting(Entry* e, const Probe& high) noexcept {
+inline Entry* meeting(Entry* e, const Probe& high) noexcept {
     return e != nullptr && goes_after(high, e->Node) ? e : nullptr;
 }
 
 template <class S, class T, class Low, class K>
-Entry* first_meeting(const T& t, const Low& low, const K& high) noexcept {
+inline Entry* first_meeting(const T& t, const Low& low, const K& high) noexcept {
     const Node root = *t.root;
     if (root == nullptr || !reaches(S::of(root), low)) return nullptr;
     t.base->Node = root;
@@ -57,7 +59,7 @@ Entry* first_meeting(const T& t, const Low& low, const K& high) noexcept {
 // in its right subtree, else at or right of the nearest ancestor it lies
 // left of; the search ends at the first record past high.
 template <class S, class T, class Low, class K>
-Entry* next_meeting(const T& t, Entry* top, const Low& low, const K& high) noexcept {
+inline Entry* next_meeting(const T& t, Entry* top, const Low& low, const K& high) noexcept {
     const auto within_high = t.order.bind(high);
     for (Entry* e = top;;) {
         const Node r = t.links.child(e->Node, Side::Right);

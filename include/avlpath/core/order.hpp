@@ -50,7 +50,7 @@ template <class Probe>
 struct answers_beyond<Probe, std::void_t<decltype(std::declval<const Probe&>().beyond(nullptr))>> : std::true_type {};
 
 template <class Probe>
-bool goes_beyond(const Probe& probe, Node n) noexcept {
+inline bool goes_beyond(const Probe& probe, Node n) noexcept {
     if constexpr (answers_beyond<Probe>::value)
         return probe.beyond(n);
     else
@@ -60,7 +60,7 @@ bool goes_beyond(const Probe& probe, Node n) noexcept {
 // Whether record n lies before the gap at the probe's key whose equal
 // records lie on side Ties (the gap before them, Ties Right, or after them).
 template <Side Ties, class Probe>
-bool before_gap(const Probe& probe, Node n) noexcept {
+inline bool before_gap(const Probe& probe, Node n) noexcept {
     if constexpr (Ties == Side::Left)
         return goes_after(probe, n);
     else

@@ -74,6 +74,7 @@ struct Stack {
     Entry entries[kHandleDepth + 2];
     Stack() noexcept { entries[0] = Entry{nullptr, kSentinel}; }
     Entry* base() noexcept { return entries + 1; }
+    const Entry* base() const noexcept { return entries + 1; }
     Entry* last() noexcept { return entries + 1 + kHandleDepth; }
 };
 

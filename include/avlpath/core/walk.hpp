@@ -206,20 +206,10 @@ Entry* walk(const T& t, Entry* p, Walk w) noexcept {
     return nullptr;
 }
 
-// The position of record, whose key is key: a descent to the first record
-// of its key's run, then steps along the run to the record itself (an
-// entry holding null when record is not in the tree).
-template <class T, class K>
-Entry* make_record(const T& t, const K& key, const void* record) noexcept {
-    Entry* e = make_equal(t, key, kGoLeft);
-    while (e->Node != nullptr && e->Node != record) e = walk_inorder(t, e, Side::Right);
-    return e;
-}
-
 // Every record's summary from its children's, children first: for a tree
 // whose summaries are not known, such as one built by other code.
 template <class T>
-void refresh_all(const T& t) noexcept {
+inline void refresh_all(const T& t) noexcept {
     constexpr Walk post = Walk::SuccPostorder;
     for (Entry* e = walk(t, nullptr, post); e->Node != nullptr; e = walk(t, e, post)) t.links.refresh(e->Node);
 }
