@@ -13,6 +13,10 @@
 //                           a tree from N records in random order: an
 //                           insert_equal loop, std::sort of the record
 //                           pointers and from_sorted, avlpath::build
+//   par/clear/N/seq, /threads:K
+//                           clear_and_dispose of a tree of N records with
+//                           a disposer that does nothing (declared safe on
+//                           several threads for the parallel form)
 // Two trees of N records each, of random 64-bit keys, half of each tree's
 // keys in the other; the records of 64 bytes lie in memory in random key
 // order.  Only the operation is timed (manual time): the trees are made
@@ -251,6 +255,23 @@ void bm_build(benchmark::State& state, Build how, std::size_t n, int threads) {
         static_cast<double>(n * (sizeof(Record) + (how == Build::InsertEqual ? 0 : sizeof(Record*)))));
 }
 
+void bm_clear(benchmark::State& state, std::size_t n, int threads) {
+    Records& a = records_for(n).first;
+    Tree t;
+    std::optional<tbb::task_arena> arena;
+    if (threads > 0) arena.emplace(threads);
+    const auto nothing = [](Record*) noexcept {};
+    run(
+        state, [&] { t.assign_sorted(a.in_order.begin(), a.in_order.end()); },
+        [&] {
+            if (arena)
+                arena->execute([&] { avlpath::clear_and_dispose(std::execution::par, t, nothing); });
+            else
+                t.clear_and_dispose(nothing);
+        },
+        [&] { return t.empty(); }, static_cast<double>(n * sizeof(Record)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -290,6 +311,10 @@ int main(int argc, char** argv) {
         for (const int c : counts)
             add(title + "threads:" + std::to_string(c),
                 [=](benchmark::State& s) { bm_build(s, Build::Parallel, n, c); }, iterations);
+        const std::string cleared = "par/clear/" + size + "/";
+        add(cleared + "seq", [=](benchmark::State& s) { bm_clear(s, n, 0); }, iterations);
+        for (const int c : counts)
+            add(cleared + "threads:" + std::to_string(c), [=](benchmark::State& s) { bm_clear(s, n, c); }, iterations);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

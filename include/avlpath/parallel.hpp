@@ -9,6 +9,7 @@
 #else
 
 #include <tbb/parallel_invoke.h>
+#include <tbb/parallel_sort.h>
 #include <tbb/task_arena.h>
 
 // Under ThreadSanitizer the halves run on threads (tbb_fork below).
@@ -38,9 +39,10 @@
 /// algorithms do.  With std::execution::par or par_unseq the recursion's two
 /// halves run as two oneTBB tasks wherever both are large enough to
 /// outweigh a task, in the caller's task arena (so a tbb::task_arena of k
-/// threads runs them on k); with any other policy each is the member's
-/// sequential code.  The results are the members' own: the same records in
-/// each tree, in the same order, equal keys included.  The halves touch
+/// threads runs them on k); with any other policy, and in an arena of one
+/// thread, each is the member's sequential code.  The results are the
+/// members' own: the same records in each tree, in the same order, equal
+/// keys included.  The halves touch
 /// disjoint subtrees and each keeps its own path stack on its own thread's
 /// stack: nothing is locked and nothing allocated but the task runtime's
 /// own tasks (a failure to allocate one ends the program, as every call
@@ -74,6 +76,18 @@ struct tbb_fork {
     }
 };
 
+// Sorts [first, last) by less on the arena's threads; under
+// ThreadSanitizer, which cannot see oneTBB's hand-overs (above), with
+// std::sort, the sort being oneTBB's code and not avlpath's.
+template <class It, class Less>
+void sort_on_threads(It first, It last, const Less& less) noexcept {
+#ifdef AVLPATH_FORK_THREADS
+    std::sort(first, last, less);
+#else
+    tbb::parallel_sort(first, last, less);
+#endif
+}
+
 template <class Policy>
 using if_policy = std::enable_if_t<std::is_execution_policy_v<std::decay_t<Policy>>, int>;
 
@@ -81,8 +95,19 @@ template <class Policy>
 constexpr bool runs_tasks = std::is_same_v<std::decay_t<Policy>, std::execution::parallel_policy> ||
                             std::is_same_v<std::decay_t<Policy>, std::execution::parallel_unsequenced_policy>;
 
-template <class Policy>
-using fork_for = std::conditional_t<runs_tasks<Policy>, tbb_fork, core::Sequential>;
+// Calls run with the fork that Policy asks for: tbb_fork under a parallel
+// policy in an arena of more than one thread, where a task can go to
+// another thread; else core::Sequential, so that one thread runs the
+// sequential code itself, without tasks or the stacks they take.  A build
+// from an iterator without random access (random_access false) is
+// sequential too, as its second half cannot start from an offset.
+template <class Policy, bool random_access = true, class Run>
+decltype(auto) with_fork(const Run& run) noexcept {
+    if constexpr (runs_tasks<Policy> && random_access) {
+        if (tbb::this_task_arena::max_concurrency() > 1) return run(tbb_fork());
+    }
+    return run(core::Sequential());
+}
 
 template <class Tree>
 struct tree_functions;
@@ -140,54 +165,58 @@ struct parallel_access {
 /// As a.merge(std::move(b)), under policy.
 template <class Policy, class T, auto Hook, class K, class C, class S, detail::if_policy<Policy> = 0>
 void merge(Policy&&, tree<T, Hook, K, C, S>& a, tree<T, Hook, K, C, S>&& b) noexcept {
-    detail::parallel_access::merge<detail::fork_for<Policy>>(a, std::move(b));
+    detail::with_fork<Policy>(
+        [&](auto fork) noexcept { detail::parallel_access::merge<decltype(fork)>(a, std::move(b)); });
 }
 /// As a.merge_unique(std::move(b)), under policy: b's records whose key a
 /// lacks join a; the others are returned.
 template <class Policy, class T, auto Hook, class K, class C, class S, detail::if_policy<Policy> = 0>
 tree<T, Hook, K, C, S> merge_unique(Policy&&, tree<T, Hook, K, C, S>& a, tree<T, Hook, K, C, S>&& b) noexcept {
-    return detail::parallel_access::merge_unique<detail::fork_for<Policy>>(a, std::move(b));
+    return detail::with_fork<Policy>(
+        [&](auto fork) noexcept { return detail::parallel_access::merge_unique<decltype(fork)>(a, std::move(b)); });
 }
 /// As a.intersect(b), under policy: a keeps the records whose key b holds
 /// and the others are returned; b is only read.
 template <class Policy, class T, auto Hook, class K, class C, class S, detail::if_policy<Policy> = 0>
 tree<T, Hook, K, C, S> intersect(Policy&&, tree<T, Hook, K, C, S>& a, const tree<T, Hook, K, C, S>& b) noexcept {
-    return detail::parallel_access::filter<detail::fork_for<Policy>>(a, b, true);
+    return detail::with_fork<Policy>(
+        [&](auto fork) noexcept { return detail::parallel_access::filter<decltype(fork)>(a, b, true); });
 }
 /// As a.subtract(b), under policy: a keeps the records whose key b lacks
 /// and the others are returned; b is only read.
 template <class Policy, class T, auto Hook, class K, class C, class S, detail::if_policy<Policy> = 0>
 tree<T, Hook, K, C, S> subtract(Policy&&, tree<T, Hook, K, C, S>& a, const tree<T, Hook, K, C, S>& b) noexcept {
-    return detail::parallel_access::filter<detail::fork_for<Policy>>(a, b, false);
+    return detail::with_fork<Policy>(
+        [&](auto fork) noexcept { return detail::parallel_access::filter<decltype(fork)>(a, b, false); });
 }
 /// As t.assign_sorted(first, last), under policy; the halves of the build
 /// run as tasks only when It is a random-access iterator.
 template <class Policy, class T, auto Hook, class K, class C, class S, class It, detail::if_policy<Policy> = 0>
 void assign_sorted(Policy&&, tree<T, Hook, K, C, S>& t, It first, It last) noexcept {
-    using Fork = std::conditional_t<detail::random_access<It>, detail::fork_for<Policy>, core::Sequential>;
-    detail::parallel_access::assign_sorted<Fork>(t, first, last);
+    detail::with_fork<Policy, detail::random_access<It>>(
+        [&](auto fork) noexcept { detail::parallel_access::assign_sorted<decltype(fork)>(t, first, last); });
 }
 /// A tree of the records [first, last) points to, in any order: the
 /// pointers (random access, to Tree::value_type*) are sorted in place by
 /// key, equal keys by the records' addresses, then built into a perfectly
 /// balanced tree as assign_sorted builds it.  The sort is std::sort or,
-/// under a parallel policy, a quicksort whose sides run as tasks; neither
-/// allocates.
+/// under a parallel policy, tbb::parallel_sort; neither allocates beyond
+/// the task runtime's own tasks.
 template <class Tree, class Policy, class It, detail::if_policy<Policy> = 0>
-Tree build(Policy&& policy, It first, It last, typename detail::tree_functions<Tree>::key_of key_of = {},
+Tree build(Policy&&, It first, It last, typename detail::tree_functions<Tree>::key_of key_of = {},
            typename detail::tree_functions<Tree>::compare less = {}) noexcept {
     static_assert(detail::random_access<It> &&
                       std::is_same_v<typename std::iterator_traits<It>::value_type, typename Tree::value_type*>,
                   "avlpath::build sorts a random-access range of record pointers in place");
     Tree t(key_of, less);
     const auto by_key = detail::parallel_access::by_key(t);
-    // On one thread the quicksort's own partitions would only be slower
-    // than std::sort's.
-    if (detail::runs_tasks<Policy> && tbb::this_task_arena::max_concurrency() > 1)
-        core::sort_halves(first, last, by_key, detail::tbb_fork());
-    else
-        std::sort(first, last, by_key);
-    assign_sorted(policy, t, first, last);
+    detail::with_fork<Policy>([&](auto fork) noexcept {
+        if constexpr (decltype(fork)::parallel)
+            detail::sort_on_threads(first, last, by_key);
+        else
+            std::sort(first, last, by_key);
+        detail::parallel_access::assign_sorted<decltype(fork)>(t, first, last);
+    });
     return t;
 }
 /// As t.clear_and_dispose(dispose), under policy; a parallel policy says
@@ -195,7 +224,8 @@ Tree build(Policy&& policy, It first, It last, typename detail::tree_functions<T
 /// still before its subtrees.
 template <class Policy, class T, auto Hook, class K, class C, class S, class Disposer, detail::if_policy<Policy> = 0>
 void clear_and_dispose(Policy&&, tree<T, Hook, K, C, S>& t, Disposer dispose) noexcept {
-    detail::parallel_access::clear_and_dispose<detail::fork_for<Policy>>(t, dispose);
+    detail::with_fork<Policy>(
+        [&](auto fork) noexcept { detail::parallel_access::clear_and_dispose<decltype(fork)>(t, dispose); });
 }
 /// As t.erase_and_dispose(range, dispose) for a key range, under policy: a
 /// parallel policy cuts the range out and disposes of its records as

@@ -7,10 +7,6 @@
 #ifndef AVLPATH_CORE_FORK_HPP
 #define AVLPATH_CORE_FORK_HPP
 
-#include <algorithm>
-#include <cstddef>
-#include <utility>
-
 #include "avlpath/core/tree.hpp"
 
 namespace avlpath::core {
@@ -44,32 +40,6 @@ void run_halves(const Fork& fork, bool worth_a_task, const T& t, const First& fi
     }
     first(t);
     second(t);
-}
-
-// Sorts [first, last) by less, which must order every two elements one way
-// (no two equal), as std::sort does; a fork that runs tasks sorts the two
-// sides of each partition of more than kSortGrain elements as two tasks,
-// and std::sort what is left, and what still needs cutting after
-// kSortDepth partitions (a bad run of pivots).
-constexpr std::ptrdiff_t kSortGrain = std::ptrdiff_t{1} << 14;
-constexpr int kSortDepth = 48;
-
-template <class It, class Less, class Fork>
-void sort_halves(It first, It last, const Less& less, const Fork& fork, int depth = 0) noexcept {
-    if constexpr (Fork::parallel) {
-        if (last - first > kSortGrain && depth < kSortDepth) {
-            // The median of the first, middle and last element.
-            auto low = *first, pivot = *(first + (last - first) / 2), high = *(last - 1);
-            if (less(pivot, low)) std::swap(low, pivot);
-            if (less(high, pivot)) pivot = less(high, low) ? low : high;
-            const It low_end = std::partition(first, last, [&](const auto& x) noexcept { return less(x, pivot); });
-            const It high_begin = std::partition(low_end, last, [&](const auto& x) noexcept { return !less(pivot, x); });
-            fork([&]() noexcept { sort_halves(first, low_end, less, fork, depth + 1); },
-                 [&]() noexcept { sort_halves(high_begin, last, less, fork, depth + 1); });
-            return;
-        }
-    }
-    std::sort(first, last, less);
 }
 
 }  // namespace avlpath::core

@@ -241,12 +241,14 @@ void fetch_ahead(const LP L, Entry* work, Entry* top) noexcept {
 // Destroys every record of the subtree at root, each before its subtrees
 // and the right subtree before the left; entries from work to the stack's
 // last hold the records still to destroy.  Links are read before kill.
+// ahead: whether records are asked for ahead, as they are for a tree too
+// high to lie in the caches (the whole tree's height, when the subtree is
+// one part of it).
 template <class T, class Kill>
-void del_subtree(const T& t, Entry* work, Node root, Kill&& kill) noexcept {
+void del_subtree(const T& t, Entry* work, Node root, Kill&& kill, bool ahead) noexcept {
     Entry* const last = t.last;
     if (root == nullptr || work > last) return;
     const auto L = t.links;
-    const bool ahead = max_depth(L, root) > kFetchAheadHeight;
     // The entries from work to top hold the records still to destroy; a
     // record at depth d leaves at most d others waiting, so a subtree of
     // height k needs k entries.
@@ -267,6 +269,10 @@ void del_subtree(const T& t, Entry* work, Node root, Kill&& kill) noexcept {
         if (ahead) fetch_ahead(L, work, top);
     }
 }
+template <class T, class Kill>
+void del_subtree(const T& t, Entry* work, Node root, Kill&& kill) noexcept {
+    del_subtree(t, work, root, kill, root != nullptr && max_depth(t.links, root) > kFetchAheadHeight);
+}
 
 // Destroys the tree at root as del_subtree does.  A fork that runs tasks
 // destroys the two subtrees of each record of the top levels as two tasks
@@ -276,23 +282,24 @@ void del_subtree(const T& t, Entry* work, Node root, Kill&& kill) noexcept {
 constexpr int kForkHeightDeleted = 12;
 
 template <class T, class Kill, class Fork>
-void del_forked(const T& t, Node n, int height, const Kill& kill, const Fork& fork) noexcept {
-    if (n == nullptr || height < kForkHeightDeleted) return del_subtree(t, t.base, n, kill);
+void del_forked(const T& t, Node n, int height, bool ahead, const Kill& kill, const Fork& fork) noexcept {
+    if (n == nullptr || height < kForkHeightDeleted) return del_subtree(t, t.base, n, kill, ahead);
     const auto L = t.links;
     const Children below = L.children(n);
     const int b = L.balance(n);
     kill(n);
     run_halves(
         fork, true, t,
-        [&](const T& on) noexcept { del_forked(on, below.left, height - (b == 1 ? 2 : 1), kill, fork); },
-        [&](const T& on) noexcept { del_forked(on, below.right, height - (b == -1 ? 2 : 1), kill, fork); });
+        [&](const T& on) noexcept { del_forked(on, below.left, height - (b == 1 ? 2 : 1), ahead, kill, fork); },
+        [&](const T& on) noexcept { del_forked(on, below.right, height - (b == -1 ? 2 : 1), ahead, kill, fork); });
 }
 
 template <class T, class Kill, class Fork = Sequential>
 void del_tree(const T& t, Node root, const Kill& kill, const Fork& fork = {}) noexcept {
-    if constexpr (Fork::parallel)
-        del_forked(t, root, static_cast<int>(max_depth(t.links, root)), kill, fork);
-    else
+    if constexpr (Fork::parallel) {
+        const int height = static_cast<int>(max_depth(t.links, root));
+        del_forked(t, root, height, height > kFetchAheadHeight, kill, fork);
+    } else
         del_subtree(t, t.base, root, kill);
 }
 
