@@ -30,8 +30,11 @@ constexpr std::ptrdiff_t kFetchAheadEntries = 4;
 // The set operations take the pivot tree in pre-order, and each pivot asks
 // for the records kPivotsAhead levels below it: the levels above were asked
 // for by the pivots before it, so the next pivots' misses overlap the cuts
-// made at this one and the ones before.
-constexpr int kPivotsAhead = 3;
+// made at this one and the ones before.  Five levels reach through the small
+// parts the recursion lists instead of cutting (set_ops.hpp's kSmallHeight):
+// the records of those are asked for by the pivots above them, before the
+// listing reads them one after another.
+constexpr int kPivotsAhead = 5;
 
 // A balanced build from records given through random access asks for the
 // record this many ahead of the one it links: in a large build each is a
