@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/c_tree.hpp"
 #include "support/tree_fixture.hpp"
 
 namespace {
@@ -310,6 +311,16 @@ TEST(Comparators, InlinedComparisonsDecideAsTheExportedOnes) {
     const std::vector<float> floats{fnan, -0.0f, 0.0f, 1.5f, -2.25f, 3e38f, -3e38f, 3.0f, 7.5f, -8.0f, 0.125f, fnan};
     expect_same_decisions(AVL_CMP_Float, through_pointer<AVL_CMP_Float>, mixed(floats));
 }
+
+// A descent asks for both children ahead where its comparison is a call
+// (the caller's comparator, a string comparison), which may outlast the
+// load; a comparison of two values inlined asks for none.
+template <class Compare>
+constexpr bool fetches_ahead_with = avl::fetches_ahead<decltype(avl::KeyOrder<Compare>(Compare{}, 0).bind(nullptr))>;
+static_assert(fetches_ahead_with<AVL_CompareFunc>);
+static_assert(fetches_ahead_with<avl::stock::String>);
+static_assert(!fetches_ahead_with<avl::stock::LargerFirst<std::int32_t>>);
+static_assert(!fetches_ahead_with<avl::stock::SmallerFirst<double>>);
 
 TEST(Callbacks, StockCallbacksReturnWhatTheySay) {
     int record = 0, other = 0;

@@ -116,14 +116,6 @@ struct answers_where : std::false_type {};
 template <class Probe>
 struct answers_where<Probe, std::void_t<decltype(std::declval<const Probe&>().where(nullptr))>> : std::true_type {};
 
-// Whether a descent by probe asks for both children ahead of its step:
-// only where the comparison may take longer than the load it would hide (a
-// comparator called through its pointer, a C++ order of other keys).  A
-// comparison of two values is done as soon as the record's line is, and
-// the next load could start no sooner: the requests would only add traffic.
-template <class Probe>
-constexpr bool fetches_ahead = !answers_where<Probe>::value;
-
 template <class Probe>
 auto ask(const Probe& probe, Node n) noexcept {
     if constexpr (answers_where<Probe>::value)
@@ -131,6 +123,20 @@ auto ask(const Probe& probe, Node n) noexcept {
     else
         return Sign<int, true>{probe(n)};
 }
+
+template <class Answer>
+struct is_sign : std::false_type {};
+template <class R, bool Exact>
+struct is_sign<Sign<R, Exact>> : std::true_type {};
+
+// Whether a descent by probe asks for both children ahead of its step:
+// only where the answer is a comparison's result (a comparator called
+// through its pointer, a C++ order of other keys), which may take longer
+// than the load it would hide.  A comparison of two values is done as soon
+// as the record's line is, and the next load could start no sooner: the
+// requests would only add traffic.
+template <class Probe>
+constexpr bool fetches_ahead = is_sign<decltype(ask(std::declval<const Probe&>(), nullptr))>::value;
 
 template <class Compare>
 class KeyOrder {
