@@ -1,5 +1,9 @@
 // The C insertions: the record comes from Malloc once the descent has
 // found its place, and Replace settles an equal record through Realloc.
+// Each is flattened into one function, descent, growth and rotation: what
+// runs between an insertion's last load and the next one's first is then a
+// few dozen instructions fewer, so consecutive insertions overlap the more.
+// (GCC inlines the whole chain; clang 14 leaves its calls as they were.)
 #include "avlpath/core/insert.hpp"
 #include "core/c_tree.hpp"
 
@@ -8,7 +12,7 @@ namespace avl {
 namespace {
 
 template <OnEqual policy>
-void* insert_record(AVL_Handle* h, void* key, void* data) noexcept {
+AVLPATH_CORE_FLATTEN void* insert_record(AVL_Handle* h, void* key, void* data) noexcept {
     const AVL_VirtualTable* v = h->Virtuals;
     return with_order(h, [&](const auto& t) {
         return insert<policy>(

@@ -4,6 +4,7 @@
 //   AVLPATH_CORE_X86_ASM   GNU inline assembly for x86 (select.hpp's moves),
 //   AVLPATH_CORE_PREFETCH  __builtin_prefetch (prefetch.hpp),
 //   AVLPATH_CORE_UNROLL(n) the unroll request for the loop after it,
+//   AVLPATH_CORE_FLATTEN   every call in the function's body inlined,
 //   top_bit                a bit scan, a loop where the builtin is missing.
 #ifndef AVLPATH_CORE_MACHINE_HPP
 #define AVLPATH_CORE_MACHINE_HPP
@@ -27,6 +28,12 @@
 #define AVLPATH_CORE_UNROLL(n) AVLPATH_CORE_PRAGMA(GCC unroll n)
 #else
 #define AVLPATH_CORE_UNROLL(n)
+#endif
+
+#if defined(__GNUC__)
+#define AVLPATH_CORE_FLATTEN __attribute__((flatten))
+#else
+#define AVLPATH_CORE_FLATTEN
 #endif
 
 namespace avlpath::core {
