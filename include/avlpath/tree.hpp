@@ -531,8 +531,10 @@ public:
 
     /// @name Insertion of many, and the multiset's names
     /// [first, last) gives records in no tree, by reference or by pointer;
-    /// each is inserted on its own, O(log n) (records already in order go
-    /// faster through assign_sorted or append_sorted).  insert is
+    /// each is inserted on its own, O(log n).  For records already in key
+    /// order, assign_sorted builds the tree from them in linear time, and
+    /// append_sorted adds them after its last record in linear time and one
+    /// join.  insert is
     /// insert_equal, as std::multiset and Boost.Intrusive's avl_multiset
     /// name it.
     /// @{
