@@ -3,12 +3,14 @@
 // set of records the tree must hold.  After each operation the links are
 // validated (heights, balances, order) and every summary recomputed from
 // them; the queries the summaries answer are held to a scan in order.
-// Every query step also holds the batch lookups to loops of one-key
-// lookups.  Input: [op, a, b] triples; the same input drives all four
-// trees.  An input whose length is no multiple of three and whose first
-// byte is odd runs the rest with a hostile comparator instead
-// (HostileDriver below).
+// The batch lookups, held to loops of one-key lookups, run on the tree
+// each input leaves and after each operation whose op byte is 240 or more:
+// over many keys they cost more than all the rest of a step.  Input:
+// [op, a, b] triples; the same input drives all four trees.  An input
+// whose length is no multiple of three and whose first byte is odd runs
+// the rest with a hostile comparator instead (HostileDriver below).
 #include <algorithm>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -35,6 +37,67 @@ using fixture::SumSummary;
 using fixture::selects;
 using fixture::with_range;
 
+constexpr unsigned kPool = 48;
+
+// A set of the records of one pool, a bit each: the checks after every
+// step build and compare these without allocating, where a std::set would
+// allocate a node a record (and AddressSanitizer records a stack at each).
+// A pointer outside the pool is in no set; inserting one fails the input.
+class PoolSet {
+public:
+    explicit PoolSet(Item* pool) noexcept : pool_(pool) {}
+
+    std::size_t count(const Item* r) const noexcept { return in_pool(r) && bits_.test(index(r)) ? 1 : 0; }
+    void insert(Item* r) {
+        fuzz::check(in_pool(r), "a record of no pool in a tree");
+        bits_.set(index(r));
+    }
+    template <class It>
+    void insert(It first, It last) {
+        for (; first != last; ++first) insert(*first);
+    }
+    std::size_t erase(const Item* r) noexcept {
+        if (count(r) == 0) return 0;
+        bits_.reset(index(r));
+        return 1;
+    }
+    std::size_t size() const noexcept { return bits_.count(); }
+    bool empty() const noexcept { return bits_.none(); }
+    bool operator==(const PoolSet& o) const noexcept { return pool_ == o.pool_ && bits_ == o.bits_; }
+
+    // The members in pool order.
+    class iterator {
+    public:
+        iterator(const PoolSet* set, std::size_t i) noexcept : set_(set), i_(i) { skip(); }
+        Item* operator*() const noexcept { return set_->pool_ + i_; }
+        iterator& operator++() noexcept {
+            ++i_;
+            skip();
+            return *this;
+        }
+        bool operator!=(const iterator& o) const noexcept { return i_ != o.i_; }
+
+    private:
+        void skip() noexcept {
+            while (i_ < kPool && !set_->bits_.test(i_)) ++i_;
+        }
+        const PoolSet* set_;
+        std::size_t i_;
+    };
+    iterator begin() const noexcept { return {this, 0}; }
+    iterator end() const noexcept { return {this, kPool}; }
+
+private:
+    bool in_pool(const Item* r) const noexcept {
+        const std::less<const Item*> before;
+        return !before(r, pool_) && before(r, pool_ + kPool);
+    }
+    std::size_t index(const Item* r) const noexcept { return static_cast<std::size_t>(r - pool_); }
+
+    Item* pool_;
+    std::bitset<kPool> bits_;
+};
+
 template <class S>
 class Driver {
     using Tree = avlpath::tree<Item, &Item::hook, KeyOf, std::less<>, S>;
@@ -45,12 +108,14 @@ public:
         for (std::size_t i = 0; i + 3 <= size; i += 3) {
             step(data[i], data[i + 1], data[i + 2]);
             check_tree(t_, members_);
-            query(data[i + 1], data[i + 2]);
+            const bool last = i + 6 > size;
+            query(data[i + 1], data[i + 2], data[i] >= kBatchOps || last);
         }
         t_.clear();
     }
 
 private:
+    static constexpr unsigned kBatchOps = 240;  // op bytes that run the batch lookups after them
     static int key_of_byte(std::uint8_t b) { return b % 32; }
     Item* spare(std::uint8_t a, std::uint8_t b) {
         Item& r = pool_[(a * 7u + b) % kPool];
@@ -70,15 +135,21 @@ private:
         for (Item* r : gone) members_.erase(r);
     }
     void give(const Seq& back) { members_.insert(back.begin(), back.end()); }
-    void check_tree(const Tree& t, const std::set<Item*>& want) {
-        Seq got;
+    void check_tree(const Tree& t, const PoolSet& want) {
+        Seq& got = inorder_;
         const std::string problem = fixture::validate<S>(t.root(), got);
         fuzz::check(problem.empty(), problem.c_str());
-        fuzz::check(std::set<Item*>(got.begin(), got.end()) == want && got.size() == want.size(), "not the model's records");
+        PoolSet held(pool_);
+        held.insert(got.begin(), got.end());
+        fuzz::check(held == want && got.size() == want.size(), "not the model's records");
         fuzz::check(got.empty() || (&t.front() == got.front() && &t.back() == got.back()), "front() or back() is stale");
         if (&t == &t_) model_ = got;
     }
-    void check_piece(const Tree& t, const Seq& want) { check_tree(t, std::set<Item*>(want.begin(), want.end())); }
+    void check_piece(const Tree& t, const Seq& want) {
+        PoolSet records(pool_);
+        records.insert(want.begin(), want.end());
+        check_tree(t, records);
+    }
 
     void step(std::uint8_t op, std::uint8_t a, std::uint8_t b) {
         const int lo = key_of_byte(a), hi = key_of_byte(b);
@@ -408,11 +479,11 @@ private:
         same(bound, "interleaved lower_bound_sorted_many");
     }
 
-    void query(std::uint8_t a, std::uint8_t b) {
+    void query(std::uint8_t a, std::uint8_t b, bool with_batches) {
         const int lo = key_of_byte(a), hi = key_of_byte(b);
         const unsigned kind = a % 10;
         fuzz::check(t_.size() == model_.size(), "size");
-        batches(a, b);
+        if (with_batches) batches(a, b);
         if constexpr (sized) {
             const std::size_t i = b % (model_.size() + 1);
             const auto it = t_.nth(i);
@@ -435,11 +506,11 @@ private:
         }
     }
 
-    static constexpr unsigned kPool = 48;
     Item pool_[kPool];
     Tree t_;
-    std::set<Item*> members_;
+    PoolSet members_{pool_};
     Seq model_;
+    Seq inorder_;  // check_tree's, kept so that its capacity is too
 };
 
 
@@ -478,7 +549,7 @@ template <class S>
 class HostileDriver {
     using Tree = avlpath::tree<Item, &Item::hook, KeyOf, Hostile, S>;
     static constexpr bool sized = std::is_same_v<S, SizeSummary>;
-    using Set = std::set<Item*>;
+    using Set = PoolSet;
 
 public:
     void run(const std::uint8_t* data, std::size_t size) {
@@ -490,15 +561,15 @@ public:
     }
 
 private:
-    static constexpr unsigned kPool = 48;
-
     Set records_of(const Tree& t) {
         // Heights, balances and summaries; no order under this comparator.
-        Seq got;
+        Seq& got = inorder_;
+        got.clear();
         std::string problem;
         fixture::measure<S>(t.root(), 0, got, problem);
         fuzz::check(problem.empty(), problem.c_str());
-        const Set set(got.begin(), got.end());
+        Set set(pool_);
+        set.insert(got.begin(), got.end());
         fuzz::check(set.size() == got.size(), "a record twice in a tree");
         return set;
     }
@@ -652,7 +723,7 @@ private:
                 }
                 break;
             case 11: {  // a second tree of spares meets this one
-                Set theirs;  // all chosen (and given their keys) before any is linked
+                Set theirs(pool_);  // all chosen (and given their keys) before any is linked
                 for (unsigned i = 0; i < b % 8u; ++i)
                     if (Item* x = spare(static_cast<std::uint8_t>(a + 13 * i), static_cast<std::uint8_t>(b + i))) theirs.insert(x);
                 Tree other;
@@ -713,7 +784,8 @@ private:
 
     Item pool_[kPool];
     Tree t_;
-    Set members_;
+    Set members_{pool_};
+    Seq inorder_;  // records_of's, kept so that its capacity is too
 };
 
 }  // namespace

@@ -25,7 +25,12 @@ for source in "$root"/fuzz/*_fuzz.cpp; do
       continue
     fi
   fi
-  "$binary" -max_total_time="$seconds" -timeout=10 -max_len=2048 -rss_limit_mb=4096 \
+  # The C++ target reaches tens of thousands of features (every instance of
+  # the header-only tree is instrumented), and the entropic schedule's
+  # bookkeeping of them costs more than the runs themselves.
+  schedule=()
+  if [ "$name" = cxx_tree_fuzz ]; then schedule=(-entropic=0); fi
+  "$binary" -max_total_time="$seconds" -timeout=10 -max_len=2048 -rss_limit_mb=4096 "${schedule[@]}" \
     -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" >"$out/$name.log" 2>&1 &
   names+=("$name") pids+=("$!")
 done
