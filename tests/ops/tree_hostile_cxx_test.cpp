@@ -10,17 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "support/int_items.hpp"
 #include "support/tree_shape.hpp"
 
 namespace {
 
-struct Item {
-    int key = 0;
-    avlpath::links hook;
-};
-struct KeyOf {
-    int operator()(const Item& r) const noexcept { return r.key; }
-};
+using Item = fixture::IntItem;
+using KeyOf = fixture::IntKeyOf;
 // Descending, over records linked ascending by push_back (which compares
 // nothing): as a comparator that reversed its order after the tree was
 // built, so a descent by key misses every record but the root.

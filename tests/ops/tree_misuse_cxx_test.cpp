@@ -16,15 +16,12 @@
 #include <utility>
 #include <vector>
 
+#include "support/int_items.hpp"
+
 namespace {
 
-struct Item {
-    int key = 0;
-    avlpath::links hook;
-};
-struct KeyOf {
-    int operator()(const Item& r) const noexcept { return r.key; }
-};
+using Item = fixture::IntItem;
+using KeyOf = fixture::IntKeyOf;
 using Tree = avlpath::tree<Item, &Item::hook, KeyOf>;
 using avlpath::misuse;
 
