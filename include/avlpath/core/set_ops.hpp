@@ -207,6 +207,19 @@ Node merge_unique(const T& t, const KeyAt& key_at, Node other, const Fork& fork 
 // ---- intersection and difference -----------------------------------------
 // The records of a whose key the subtree b holds (keep_found) or lacks stay;
 // the others go to gone.  b is the pivot and is only read.
+
+// left, run and right joined in that order.  A run of one record (a's only
+// record of the pivot's key, as with distinct keys) is the join's middle,
+// so no record is unlinked from an extreme to be one.
+template <class LP>
+Part join_three(const LP L, Entry* scratch, Entry* last, const Part& left, const Part& run, const Part& right) noexcept {
+    if (run.root != nullptr) {
+        const Children c = L.children(run.root);
+        if (c.left == nullptr && c.right == nullptr) return join_around(L, scratch, last, left, run.root, right);
+    }
+    return join_parts(L, scratch, last, join_parts(L, scratch, last, left, run), right);
+}
+
 template <class T, class KeyAt>
 Part filter_small(const T& t, const KeyAt& key_at, const Run (&runs)[2], bool keep_found, Part& gone) noexcept {
     const Run &a = runs[0], &b = runs[1];
@@ -246,11 +259,14 @@ Part filter_parts(const T& t, const KeyAt& key_at, const Part& a, const Part& b,
         [&](const T& on) noexcept {
             results[1] = filter_parts(on, key_at, mine[2], theirs[1], keep_found, part_gone[1], depth + 1, fork);
         });
-    Part kept = results[0];
-    Part& equal_to = keep_found ? kept : part_gone[0];  // the records whose key b's root has
-    equal_to = join_parts(L, t.base, t.last, equal_to, mine[1]);
-    gone = join_parts(L, t.base, t.last, part_gone[0], part_gone[1]);
-    return join_parts(L, t.base, t.last, kept, results[1]);
+    // mine[1], the records whose key b's root has, go between the halves
+    // of the result they belong to.
+    const Part(&with_run)[2] = keep_found ? results : part_gone;
+    const Part(&without)[2] = keep_found ? part_gone : results;
+    const Part joined = join_three(L, t.base, t.last, with_run[0], mine[1], with_run[1]);
+    const Part other = join_parts(L, t.base, t.last, without[0], without[1]);
+    gone = keep_found ? other : joined;
+    return keep_found ? joined : other;
 }
 
 // Keeps the records whose key the tree at other holds (keep_found) or lacks;
