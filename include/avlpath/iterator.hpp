@@ -184,20 +184,24 @@ private:
     template <class, step_side, bool>
     friend class tree_iterator;
 
-    explicit tree_iterator(Tree* t) noexcept : tree_(t) {
+    // At the end, or at a record (null: the end), with no path: it is found
+    // when the iterator first steps, so that begin() and an insertion or
+    // erase return without a descent, and making one writes nothing into
+    // its stack.
+    explicit tree_iterator(Tree* t, T* record = nullptr) noexcept : tree_(t), at_(record) {
         Seen::seen(t->changes());
-        to_end();
     }
-    // At a record whose path is found when the iterator first steps, so
-    // that an insertion or erase returns without a second descent.
-    tree_iterator(Tree* t, T* record) noexcept : tree_(t), at_(record) { Seen::seen(t->changes()); }
     // Made before the tree's last change (checked mode; else always current).
     bool current() const noexcept { return Seen::current(tree_->changes()); }
     core::Node node() const noexcept { return at_ ? at_ : top_ ? top_->Node : nullptr; }
+    // The path to the iterator's position, recorded if not yet.
     void settle() noexcept {
-        if (at_ == nullptr) return;
-        top_ = tree_->path_to(stack_, static_cast<T*>(at_));
-        at_ = nullptr;
+        if (at_ != nullptr) {
+            top_ = tree_->path_to(stack_, static_cast<T*>(at_));
+            at_ = nullptr;
+        } else if (top_ == nullptr) {
+            to_end();
+        }
     }
     void to_end() noexcept {
         top_ = stack_.base();

@@ -1688,10 +1688,7 @@ private:
     // The iterator at the end record that It starts from, toward Left for
     // a reverse one.
     template <class It, core::Side from>
-    It first() noexcept {
-        const core::Node at = end_[core::ix(from)];
-        return at ? It(this, static_cast<T*>(at)) : It(this);
-    }
+    It first() noexcept { return It(this, static_cast<T*>(end_[core::ix(from)])); }
     // A root whose balance is out of range gives no height to join by: the
     // join is refused and both trees are left as they are.
     void concat(tree& other, core::Side toward) noexcept {
