@@ -1497,19 +1497,14 @@ private:
         mark_unlinked(*taken);
         return taken;
     }
-    // A spine kept across pops and pushes at one end, on a stack of its own.
-    struct kept_spine {
-        core::Stack stack;
-        core::EndSpine spine{};
-    };
     // The kept spine toward s, found again when forgotten.
     core::EndSpine& spine_toward(core::Side s, const Core& t) noexcept {
-        kept_spine& k = kept_[core::ix(s)];
+        core::EndSpine& spine = spine_[core::ix(s)];
         if ((spines_ & spine_bit(s)) == 0) {
-            k.spine = core::reopen_end(t, s);
+            spine = core::reopen_end(t, s);
             spines_ |= spine_bit(s);
         }
-        return k.spine;
+        return spine;
     }
     // A change at end s moved records below the root on that side only,
     // and the root's balance: the other spine stays right with its root's
@@ -1520,11 +1515,11 @@ private:
             spines_ &= spine_bit(s);
             return;
         }
-        std::uint64_t& leaning = kept_[core::ix(other)].spine.leaning;
+        std::uint64_t& leaning = spine_[core::ix(other)].leaning;
         leaning = (leaning & ~std::uint64_t{1}) | static_cast<std::uint64_t>(Links().balance(root_) != 0);
     }
     T* pop(core::Side s) noexcept {
-        const Core t = with(kept_[core::ix(s)].stack);
+        const Core t = with(spine_stack_[core::ix(s)]);
         core::EndSpine& spine = spine_toward(s, t);
         const core::Node old_root = root_;
         const core::Node taken = core::unlink_at_end(t, spine, s);
@@ -1543,10 +1538,10 @@ private:
     void push(T& record, core::Side s) noexcept {
         const char* const op = s == core::Side::Right ? "push_back" : "push_front";
         if (!admits(record, op)) return;
-        kept_spine& kept = kept_[core::ix(s)];
-        core::EndSpine& spine = spine_toward(s, with(kept.stack));
+        core::Stack& stack = spine_stack_[core::ix(s)];
+        core::EndSpine& spine = spine_toward(s, with(stack));
         const core::Node old_root = root_;
-        if (!linked_at_end(kept.stack, spine, s, record, op)) return;
+        if (!linked_at_end(stack, spine, s, record, op)) return;
         end_[core::ix(s)] = &record;
         if (old_root == nullptr) end_[core::ix(core::opposite(s))] = &record;
         after_end_change(s, old_root);
@@ -1717,11 +1712,15 @@ private:
     core::Node root_ = nullptr;
     // The first (Left) and last records, null when empty.
     core::Node end_[2] = {nullptr, nullptr};
-    // spine_bit(s): kept_[s]'s spine is the tree's.  Beside the root and
-    // the ends, so that an operation that only drops the spines touches
-    // no other line of the tree.
+    // spine_bit(s): spine_[s] is the tree's.  Beside the root and the ends,
+    // so that an operation that only drops the spines touches no other
+    // line of the tree.
     unsigned char spines_ = 0;
-    kept_spine kept_[2];
+    // The spine kept toward each end, on the stack after it: the spines'
+    // tops and leaning words share the root's lines, and of each stack
+    // only the entries near its top are used in a run at one end.
+    core::EndSpine spine_[2]{};
+    core::Stack spine_stack_[2];
 
 public:
     /// @name Lookup of many keys
