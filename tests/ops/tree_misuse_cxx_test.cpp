@@ -251,6 +251,59 @@ TEST(TreeMisuse, DamageIsReportedAndResultsSayWhatHappened) {
     x.expect_untouched();
 }
 
+// A chain of right children (keys 0..length-1, balances 0) as a damaged
+// tree's shape: an insertion after its end is refused exactly where its way
+// would pass more records than a path holds (core::kHandleDepth), and, in a
+// tree keeping subtree counts, a refused one leaves every count as it was.
+template <class Record, class Set>
+void expect_chain_insertions() {
+    constexpr int kDepth = avlpath::core::kHandleDepth;
+    for (const bool unique : {false, true}) {
+        for (const int length : {kDepth - 2, kDepth - 1, kDepth, kDepth + 1, kDepth + 2, kDepth + 3}) {
+            std::vector<std::unique_ptr<Record>> chain;
+            for (int i = 0; i < length; ++i) {
+                chain.push_back(std::make_unique<Record>());
+                chain.back()->key = i;
+                chain.back()->hook.Balance = 0;
+                if (i > 0) chain[static_cast<std::size_t>(i) - 1]->hook.Right = chain.back().get();
+            }
+            Set deep = Set::adopt(chain.front().get());
+            const std::size_t before = deep.size();
+            g_reports.clear();
+            const bool fits = length <= kDepth;
+            Record tail;
+            tail.key = length;
+            const bool inserted = unique ? deep.insert_unique(tail).second : deep.insert_equal(tail) != deep.end();
+            EXPECT_EQ(inserted, fits) << length << ' ' << unique;
+            EXPECT_EQ(g_reports.size(), fits ? 0U : 1U) << length << ' ' << unique;
+            for (const avlpath::report& r : g_reports) EXPECT_EQ(r.what, misuse::damaged_tree);
+            EXPECT_EQ(chain.back()->hook.Right, fits ? &tail : nullptr) << length << ' ' << unique;
+            EXPECT_EQ(deep.size(), before + (fits ? 1 : 0)) << length << ' ' << unique;
+            deep.release();
+            for (auto& r : chain) forget(*r);
+        }
+    }
+}
+
+struct SizedItem {
+    int key = 0;
+    avlpath::links hook;
+    avlpath::subtree_counts size;
+};
+struct SizedKeyOf {
+    int operator()(const SizedItem& r) const noexcept { return r.key; }
+};
+using SizedTree = avlpath::tree<SizedItem, &SizedItem::hook, SizedKeyOf, std::less<>,
+                                avlpath::summary<&SizedItem::size, avlpath::subtree_size>>;
+void forget(SizedItem& r) { static_cast<AVL_LinkRecord&>(r.hook) = {nullptr, nullptr, avlpath::links::unlinked_balance}; }
+
+TEST(TreeMisuse, AChainRefusesInsertionsExactlyPastTheDeepestPath) {
+    const avlpath::report_handler old_handler = avlpath::set_report_handler(&record_report);
+    expect_chain_insertions<Item, Tree>();
+    expect_chain_insertions<SizedItem, SizedTree>();
+    avlpath::set_report_handler(old_handler);
+}
+
 // Every operation is noexcept, so a comparator that throws ends the program
 // (std::terminate) before an operation can go on with a tree half changed.
 struct ThrowingLess {

@@ -139,8 +139,11 @@ Node insert(const T& t, const K& key, Make&& make, Settle&& settle) noexcept {
 struct LinkedAt {
     std::uint64_t sides, lean_sides;
     // Every bit below the leading 1 of word w is the bit of side s.
+    // For the left, w is a power of two: tested as (w - 1) ^ w >= w, since
+    // clang makes w & (w - 1) == 0 a population count, fifteen instructions
+    // without the instruction for it.
     static bool all_toward(std::uint64_t w, Side s) noexcept {
-        return s == Side::Left ? (w & (w - 1)) == 0 : (w & (w + 1)) == 0;
+        return s == Side::Left ? ((w - 1) ^ w) >= w : (w & (w + 1)) == 0;
     }
     bool at_end(Side s) const noexcept { return all_toward(sides, s); }
     bool touches_spine(Side s) const noexcept { return lean_sides == 0 || all_toward(lean_sides, s); }
@@ -185,7 +188,7 @@ struct NotTold {
     void operator()(Node, std::uint64_t, std::uint64_t) const noexcept {}
 };
 template <OnEqual policy, class T, class K, class Make, class Linked = NotTold>
-Node insert_unrecorded(const T& t, const K& key, Make&& make, Linked&& linked = {}) noexcept {
+AVLPATH_CORE_INLINE Node insert_unrecorded(const T& t, const K& key, Make&& make, Linked&& linked = {}) noexcept {
     static_assert(policy == OnEqual::After || policy == OnEqual::Found);
     static_assert(kHandleDepth < 64, "one bit per level of the sides word, and the mark above them");
     const auto L = t.links;

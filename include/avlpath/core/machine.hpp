@@ -5,6 +5,9 @@
 //   AVLPATH_CORE_PREFETCH  __builtin_prefetch (prefetch.hpp),
 //   AVLPATH_CORE_UNROLL(n) the unroll request for the loop after it,
 //   AVLPATH_CORE_FLATTEN   every call in the function's body inlined,
+//   AVLPATH_CORE_INLINE    the request to inline a function at every call,
+//                          of clang only, which leaves a hot template that
+//                          large out of line (GCC inlines it already),
 //   top_bit                a bit scan, a loop where the builtin is missing.
 #ifndef AVLPATH_CORE_MACHINE_HPP
 #define AVLPATH_CORE_MACHINE_HPP
@@ -34,6 +37,12 @@
 #define AVLPATH_CORE_FLATTEN __attribute__((flatten))
 #else
 #define AVLPATH_CORE_FLATTEN
+#endif
+
+#if defined(__clang__)
+#define AVLPATH_CORE_INLINE inline __attribute__((always_inline))
+#else
+#define AVLPATH_CORE_INLINE inline
 #endif
 
 namespace avlpath::core {
