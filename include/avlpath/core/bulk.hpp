@@ -265,8 +265,8 @@ Part join_parts(const LP L, Entry* scratch, Entry* last, Part left, Part right) 
 // The descent to the gap at key in the subtree at whole, from the base,
 // fetching ahead what it passes by.
 template <class T, class K>
-Entry* make_gap_fetching(const T& t, Node whole, const K& key, Side ties) noexcept {
-    return make_gap(t, t.base, whole, &key, ties, FetchPassedBy<decltype(t.links)>{t.links});
+Entry* make_gap_fetching(const T& t, const Part& whole, const K& key, Side ties) noexcept {
+    return make_gap(t, t.base, whole.root, &key, ties, FetchPassedBy<decltype(t.links)>{t.links, whole.height});
 }
 
 // The two parts of whole on either side of the gap at key; ties says on
@@ -279,7 +279,7 @@ void split_at(const T& t, const Part& whole, Entry* gap, Part (&out)[2]) noexcep
 }
 template <class T, class K>
 void split_part(const T& t, const Part& whole, const K& key, Side ties, Part (&out)[2]) noexcept {
-    split_at(t, whole, make_gap_fetching(t, whole.root, key, ties), out);
+    split_at(t, whole, make_gap_fetching(t, whole, key, ties), out);
 }
 
 // The tree at root with its height.

@@ -35,6 +35,7 @@ constexpr std::ptrdiff_t kFetchAheadEntries = 4;
 // the records of those are asked for by the pivots above them, before the
 // listing reads them one after another.
 constexpr int kPivotsAhead = 5;
+constexpr int kFetchPassedHeight = 6;
 
 // A balanced build from records given through random access asks for the
 // record this many ahead of the one it links: in a large build each is a
@@ -96,22 +97,41 @@ void prefetch_level(const LP L, Node n, int level) noexcept {
 // passed by: so as a cut's descent leaves a record, the child off its path
 // is asked for, and over the next two steps that child's children and
 // grandchildren (each level read only once the one above has had a step to
-// arrive).  The next descents into the pieces then find their top levels
-// in cache, and those misses overlap the descent instead of following it.
-// A descent's `passed` step (make_gap).
+// arrive); over a third step the level below those too, when the child's
+// subtree is at most kFetchPassedHeight high, as the small parts the set
+// operations list are, whose every record is soon read.  The next descents
+// into the pieces then find their top levels in cache, and those misses
+// overlap the descent instead of following it.  A descent's `passed` step
+// (make_gap), told the height of the subtree it starts in (a damaged tree's
+// wrong heights only misdirect the requests).
 template <class LP>
 struct FetchPassedBy {
     LP links;
+    int height;                                 // of the subtree the descent steps into next
     Node aside = nullptr;                       // the child the last step passed by
+    bool aside_small = false;                   // its subtree at most kFetchPassedHeight high
     Children below_aside = {nullptr, nullptr};  // the children of the one before it
+    bool below_small = false;
+    Children below_older[2] = {};               // grandchildren of the one before that, when small
 
     void operator()(Node n, const Children& below, int side) noexcept {
-        for (const Node c : {below_aside.left, below_aside.right})
-            if (c != nullptr) prefetch_children(links.children(c), c);
+        for (const Children& g : below_older)
+            for (const Node c : {g.left, g.right})
+                if (c != nullptr) prefetch_children(links.children(c), c);
+        for (const Side s : {Side::Left, Side::Right}) {
+            const Node c = below_aside.toward(sign(s));
+            const Children below_c = c ? links.children(c) : Children{nullptr, nullptr};
+            if (c != nullptr) prefetch_children(below_c, c);
+            below_older[ix(s)] = below_small ? below_c : Children{nullptr, nullptr};
+        }
         below_aside = aside ? links.children(aside) : Children{nullptr, nullptr};
+        below_small = aside_small;
         if (aside != nullptr) prefetch_children(below_aside, aside);
         prefetch_children(below, n);
         aside = below.toward(-side);
+        const int b = links.balance(n);
+        aside_small = height - 1 - (b == side ? 1 : 0) <= kFetchPassedHeight;
+        height -= b == -side ? 2 : 1;
     }
 };
 

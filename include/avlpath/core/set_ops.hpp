@@ -47,7 +47,7 @@ bool keys_apart(const T& t, const KeyAt& key_at, Node a, Node b, Side where, boo
 // left: only when that one equals key is the rest cut again.
 template <class T, class K>
 void split_three(const T& t, const Part& whole, const K& key, Part (&out)[3]) noexcept {
-    Entry* const gap = make_gap_fetching(t, whole.root, key, Side::Right);
+    Entry* const gap = make_gap_fetching(t, whole, key, Side::Right);
     Node after = nullptr;
     for (Entry* e = gap; whole.root != nullptr; --e) {
         if (e->Direction == kGoLeft) {
