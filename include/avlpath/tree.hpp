@@ -1228,7 +1228,7 @@ private:
     // Links record at the end of spine toward that end; a growth past the
     // stack's end (a damaged tree) links nothing, which the end record's
     // child then shows.
-    bool linked_at_end(core::Stack& s, core::EndSpine& spine, core::Side toward, T& record, const char* op) noexcept {
+    AVLPATH_CORE_INLINE bool linked_at_end(core::Stack& s, core::EndSpine& spine, core::Side toward, T& record, const char* op) noexcept {
         const core::Node at_last = spine.top == s.last() ? spine.top->Node : nullptr;
         core::link_at_end(with(s), spine, toward, fresh(record)());
         if (detail::unlikely(at_last != nullptr) && Links().child(at_last, toward) != &record) {
@@ -1518,7 +1518,9 @@ private:
         std::uint64_t& leaning = spine_[core::ix(other)].leaning;
         leaning = (leaning & ~std::uint64_t{1}) | static_cast<std::uint64_t>(Links().balance(root_) != 0);
     }
-    T* pop(core::Side s) noexcept {
+    // pop and push are inlined into pop_front ... push_back, each with its
+    // side a constant (clang otherwise keeps one copy for both sides).
+    AVLPATH_CORE_INLINE T* pop(core::Side s) noexcept {
         const Core t = with(spine_stack_[core::ix(s)]);
         core::EndSpine& spine = spine_toward(s, t);
         const core::Node old_root = root_;
@@ -1535,7 +1537,7 @@ private:
         after_end_change(s, old_root);
         return static_cast<T*>(taken);
     }
-    void push(T& record, core::Side s) noexcept {
+    AVLPATH_CORE_INLINE void push(T& record, core::Side s) noexcept {
         const char* const op = s == core::Side::Right ? "push_back" : "push_front";
         if (!admits(record, op)) return;
         core::Stack& stack = spine_stack_[core::ix(s)];

@@ -12,6 +12,7 @@
 #include "avlpath/core/balance.hpp"
 #include "avlpath/core/fork.hpp"
 #include "avlpath/core/insert.hpp"
+#include "avlpath/core/machine.hpp"
 #include "avlpath/core/measure.hpp"
 #include "avlpath/core/position.hpp"
 #include "avlpath/core/prefetch.hpp"
@@ -118,11 +119,11 @@ EndSpine open_end(const T& t, Side toward) noexcept {
     return {top, leaning, std::uint64_t{1} << (top - t.base)};
 }
 
-// Declared inline so that GCC inlines it into the caller's loop of pushes:
-// called out of line, each push also stored the Tree to the stack and ran
-// more instructions.
+// Inlined at every call: out of line (clang leaves it there), each push
+// stored the Tree to the stack, and the side, a run-time argument, was
+// tested at every level instead of folded away.
 template <class T>
-inline void link_at_end(const T& t, EndSpine& spine, Side toward, Node record) noexcept {
+AVLPATH_CORE_INLINE void link_at_end(const T& t, EndSpine& spine, Side toward, Node record) noexcept {
     const auto L = t.links;
     Entry* const base = t.base;
     Entry* const top = spine.top;

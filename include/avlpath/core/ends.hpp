@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "avlpath/core/bulk.hpp"
+#include "avlpath/core/machine.hpp"
 
 namespace avlpath::core {
 
@@ -45,6 +46,7 @@ EndSpine reopen_end(const T& t, Side toward) noexcept {
 // down, above the entries below, which all move down by one.  So the spine
 // stays the path to the extreme.  A spine that would outgrow its stack (a
 // damaged tree) is given up: top becomes null, and the caller reopens it.
+// Inlined at every call, as link_at_end, so that the side is a constant.
 /*
         ...                        ...
          A   <- entry k             B  <- entry k
@@ -54,7 +56,7 @@ EndSpine reopen_end(const T& t, Side toward) noexcept {
           y   z                 x   y   <- A at entry k + 1, x's spine below
  */
 template <class T>
-Node unlink_at_end(const T& t, EndSpine& spine, Side toward) noexcept {
+AVLPATH_CORE_INLINE Node unlink_at_end(const T& t, EndSpine& spine, Side toward) noexcept {
     const auto L = t.links;
     Entry* const base = t.base;
     // Worked on in registers and stored once: the records' link stores
