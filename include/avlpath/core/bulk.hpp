@@ -270,13 +270,16 @@ Entry* make_gap_fetching(const T& t, const Part& whole, const K& key, Side ties)
     return make_gap(t, t.base, whole.root, &key, ties, FetchPassedBy<decltype(t.links)>{t.links, whole.height});
 }
 
+// The pieces of a cut of whole, with their heights.
+inline void measure_pieces(const Cut& cut, const Part& whole, Part (&out)[2]) noexcept {
+    for (const Side s : {Side::Left, Side::Right})
+        out[ix(s)] = cut.piece[ix(s)] ? Part{cut.piece[ix(s)], whole.height + cut.deficit[ix(s)]} : Part{};
+}
 // The two parts of whole on either side of the gap at key; ties says on
 // which side records equal to key go.
 template <class T>
 void split_at(const T& t, const Part& whole, Entry* gap, Part (&out)[2]) noexcept {
-    const Cut cut = split_path(t, t.base, gap);
-    for (const Side s : {Side::Left, Side::Right})
-        out[ix(s)] = cut.piece[ix(s)] ? Part{cut.piece[ix(s)], whole.height + cut.deficit[ix(s)]} : Part{};
+    measure_pieces(split_path(t, t.base, gap), whole, out);
 }
 template <class T, class K>
 void split_part(const T& t, const Part& whole, const K& key, Side ties, Part (&out)[2]) noexcept {

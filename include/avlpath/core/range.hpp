@@ -71,19 +71,16 @@ Range<K> key_range(const K& key) noexcept {
    moves by the left piece's deficit; rebalancing N then measures the result
    against one level above x, which is N's old height unless N leaned right
    (towards the path), when it was one level more. */
-// split_path cuts the subtree held in base along the descent recorded from
-// base to end (end's record has no child on the side of its Direction).  An
-// entry with no direction is reported and taken as +1.  The entries after
-// each level serve as scratch once it is reached.
+// cut_upward carries cut, the pieces of the subtree below e, up the
+// descent to base.  An entry with no direction is reported and taken as +1.
+// The entries after each level serve as scratch once it is reached.
 template <class T>
-Cut split_path(const T& t, Entry* base, Entry* end) noexcept {
-    Cut cut;
-    if (end->Node == nullptr) return cut;
+Cut cut_upward(const T& t, Entry* base, Entry* e, Cut cut) noexcept {
     const auto L = t.links;
     Entry* const last = t.last;
     // Invariant: cut holds the records of the subtree below e, split at the
     // gap, each piece balanced and with its deficit against that subtree.
-    for (Entry* e = end;; --e) {
+    for (;; --e) {
         if (e->Direction == kPathEnd) t.report(FuncCode::SplitPath, ErrCode::NoDirection);
         const Side path = side_of(e->Direction);
         const Side keep = opposite(path);  // the piece that takes N
@@ -101,6 +98,27 @@ Cut split_path(const T& t, Entry* base, Entry* end) noexcept {
         }
         if (e == base) return cut;
     }
+}
+
+// split_path cuts the subtree held in base along the descent recorded from
+// base to end (end's record has no child on the side of its Direction).
+template <class T>
+Cut split_path(const T& t, Entry* base, Entry* end) noexcept {
+    if (end->Node == nullptr) return {};
+    return cut_upward(t, base, end, Cut{});
+}
+
+// split_around cuts the subtree held in base on either side of the record
+// at entry at, which leaves it: its own subtrees start the two pieces, so
+// the descent below at is not needed.
+template <class T>
+Cut split_around(const T& t, Entry* base, Entry* at) noexcept {
+    const auto L = t.links;
+    const Node n = at->Node;
+    const int b = L.balance(n);
+    const Children c = L.children(n);
+    const Cut own{{c.left, c.right}, {b == 1 ? -2 : -1, b == -1 ? -2 : -1}};
+    return at == base ? own : cut_upward(t, base, at - 1, own);
 }
 
 // Joins pieces.Left and pieces.Right, which were cut from the left and right

@@ -44,28 +44,63 @@ bool keys_apart(const T& t, const KeyAt& key_at, Node a, Node b, Side where, boo
 
 // The parts of whole before, equal to, and after key.  The first record
 // after the gap before key is the deepest one the descent passed on its
-// left: only when that one equals key is the rest cut again.
+// left.  When that one equals key it leaves the tree at its own entry, so
+// the cut needs no descent below it; only when the record after it equals
+// key too is the rest cut again.
 template <class T, class K>
 void split_three(const T& t, const Part& whole, const K& key, Part (&out)[3]) noexcept {
+    const auto L = t.links;
     Entry* const gap = make_gap_fetching(t, whole, key, Side::Right);
-    Node after = nullptr;
+    Entry* at = nullptr;
     for (Entry* e = gap; whole.root != nullptr; --e) {
         if (e->Direction == kGoLeft) {
-            after = e->Node;
+            at = e;
             break;
         }
         if (e == t.base) break;
     }
-    const bool equal = after != nullptr && t.order.bind(&key)(after) == 0;
-    Part first[2], rest[2] = {};
-    split_at(t, whole, gap, first);
-    if (equal)
-        split_part(t, first[1], key, Side::Left, rest);
+    if (at == nullptr || t.order.bind(&key)(at->Node) != 0) {
+        Part two[2];
+        split_at(t, whole, gap, two);
+        out[0] = two[0];
+        out[1] = {};
+        out[2] = two[1];
+        return;
+    }
+    // The record after the equal one: the first of its right subtree, or
+    // else the nearest record above it that the descent passed on its left.
+    const Node equal = at->Node;
+    Node next = L.child(equal, Side::Right);
+    if (next != nullptr)
+        next = extreme_below(L, next, Side::Left);
     else
-        rest[1] = first[1];
-    out[0] = first[0];
-    out[1] = rest[0];
+        for (Entry* e = at; e != t.base && next == nullptr;)
+            if ((--e)->Direction == kGoLeft) next = e->Node;
+    const bool alone = next == nullptr || t.order.bind(&key)(next) != 0;
+    Part piece[2];
+    measure_pieces(split_around(t, t.base, at), whole, piece);
+    out[0] = piece[0];
+    if (alone) {
+        out[1] = linked_around(L, Part{}, equal, Part{});
+        out[2] = piece[1];
+        return;
+    }
+    Part rest[2];
+    split_part(t, piece[1], key, Side::Left, rest);
+    out[1] = join_around(L, t.base, t.last, Part{}, equal, rest[0]);
     out[2] = rest[1];
+}
+
+// left, run and right joined in that order.  A run of one record (the cut
+// tree's only record of the pivot's key, as with distinct keys) is the
+// join's middle, so no record is unlinked from an extreme to be one.
+template <class LP>
+Part join_three(const LP L, Entry* scratch, Entry* last, const Part& left, const Part& run, const Part& right) noexcept {
+    if (run.root != nullptr) {
+        const Children c = L.children(run.root);
+        if (c.left == nullptr && c.right == nullptr) return join_around(L, scratch, last, left, run.root, right);
+    }
+    return join_parts(L, scratch, last, join_parts(L, scratch, last, left, run), right);
 }
 
 // ---- small parts -----------------------------------------------------------
@@ -174,7 +209,7 @@ Part union_parts(const T& t, const KeyAt& key_at, const Part& a, const Part& b, 
             results[1] = union_parts<Unique>(on, key_at, mine[1], theirs[2], dup[1], depth + 1, fork);
         });
     if constexpr (Unique)
-        dups = join_parts(L, t.base, t.last, join_parts(L, t.base, t.last, dup[0], theirs[1]), dup[1]);
+        dups = join_three(L, t.base, t.last, dup[0], theirs[1], dup[1]);
     return join_around(L, t.base, t.last, results[0], a.root, results[1]);
 }
 
@@ -207,18 +242,6 @@ Node merge_unique(const T& t, const KeyAt& key_at, Node other, const Fork& fork 
 // ---- intersection and difference -----------------------------------------
 // The records of a whose key the subtree b holds (keep_found) or lacks stay;
 // the others go to gone.  b is the pivot and is only read.
-
-// left, run and right joined in that order.  A run of one record (a's only
-// record of the pivot's key, as with distinct keys) is the join's middle,
-// so no record is unlinked from an extreme to be one.
-template <class LP>
-Part join_three(const LP L, Entry* scratch, Entry* last, const Part& left, const Part& run, const Part& right) noexcept {
-    if (run.root != nullptr) {
-        const Children c = L.children(run.root);
-        if (c.left == nullptr && c.right == nullptr) return join_around(L, scratch, last, left, run.root, right);
-    }
-    return join_parts(L, scratch, last, join_parts(L, scratch, last, left, run), right);
-}
 
 template <class T, class KeyAt>
 Part filter_small(const T& t, const KeyAt& key_at, const Run (&runs)[2], bool keep_found, Part& gone) noexcept {
